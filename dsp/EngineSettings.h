@@ -1,0 +1,19 @@
+// The delay parameters in the delay engine's own units; built by the plug-in from its parameters.
+#pragma once
+
+#include <cstdint>
+
+struct EngineSettings {
+  double timeLeftSec = 0.5;
+  double timeRightSec = 0.5;
+  double feedback = 0.3;       // fraction, 0 to 0.95
+  int32_t pingPong = 0;        // 0 or 1
+  double feedbackExponent = 1.0;
+  double feedbackCompress = 0.0;
+  double lowCutHz = 0.0;       // 20 means off
+  double highCutHz = 0.0;      // 20000 means off
+  double toneHz = 0.0;
+  double wobble = 0.0;         // fraction, 0 to 2
+
+  bool operator==(const EngineSettings&) const = default;
+};
