@@ -40,9 +40,7 @@ public:
 
   void Skip(int64_t length) { mPosition = Fits(length) ? mPosition + length : -1; }
 
-  int32_t Int32() {
-    return int32_t(uint32_t(Unsigned(4)));
-  }
+  int32_t Int32() { return int32_t(uint32_t(Unsigned(4))); }
 
   double Double() { return std::bit_cast<double>(Unsigned(8)); }
 

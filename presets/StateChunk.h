@@ -53,10 +53,9 @@ struct StateChunkContents {
   std::array<std::optional<double>, kStateParamCount> values{};
   std::optional<int32_t> inputMode; // empty for version 1 or when the field is cut off
   bool presetIsFactory = false;
-  // Behind the last field read (a host-bypass copy sits there), or -1 when the values are cut short.
+  // Behind the last field read (a host-bypass copy sits there), or -1 when the values are cut
+  // short: then only the header fields and the values before the cut were read.
   int64_t position = -1;
-
-  bool ValuesComplete() const { return position >= 0; }
 };
 
 // Reads a chunk that starts at `start`. Empty when the bytes there are not this layout (no magic,
