@@ -118,6 +118,7 @@ bool PathExists(const fs::path& path) {
 
 std::vector<fs::path> ListFilesWithExtension(const fs::path& folder, std::string_view extension) {
   std::vector<fs::path> files;
+  const fs::path wanted = PathFromUtf8(extension);
   std::error_code error;
   if (!fs::is_directory(fs::status(folder, error)) || error)
     return files;
@@ -130,7 +131,7 @@ std::vector<fs::path> ListFilesWithExtension(const fs::path& folder, std::string
     std::error_code statusError;
     if (!fs::is_regular_file(entry->status(statusError)) || statusError)
       continue;
-    if (entry->path().extension().native() == extension)
+    if (entry->path().extension().native() == wanted.native())
       files.push_back(entry->path());
   }
   if (error)
