@@ -90,6 +90,7 @@ public:
   void TickIdle();
 
   bool OnUIThread() const;
+  bool OnIdleTimerThread() const { return mIdleTimer.OnTimerThread(); }
 
 protected:
   // The host's side of an edit gesture; the API binding forwards these to the host.
