@@ -2,13 +2,13 @@
 #include "UpdateCheck.h"
 
 #include "LoopbackHttpServer.h"
+#include "ScopedEnvironment.h"
 #include "SmallFiles.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <fstream>
 #include <thread>
 
@@ -22,25 +22,7 @@ const std::string kNewerFeed = R"({"quellmoor-delay":{"version":"1.3.0","page":"
 const std::string kSameFeed = R"({"quellmoor-delay":{"version":"1.2.1","page":"/quellmoor-delay"}})";
 const std::string kMarkerText = "The Pelloquine plug-ins do not check for updates while this file is here.\n";
 
-// Sets an environment variable for the life of the object.
-class ScopedEnvironment {
-public:
-  ScopedEnvironment(const char* name, const std::string& value) : mName(name) {
-    if (const char* previous = std::getenv(name))
-      mPrevious = previous;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnvironment() {
-    if (mPrevious)
-      setenv(mName, mPrevious->c_str(), 1);
-    else
-      unsetenv(mName);
-  }
-
-private:
-  const char* mName;
-  std::optional<std::string> mPrevious;
-};
+using test::ScopedEnvironment;
 
 std::string ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
