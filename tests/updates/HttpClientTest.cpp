@@ -72,6 +72,10 @@ struct BodySizeCase {
   bool accepted;
 };
 
+void PrintTo(const BodySizeCase& c, std::ostream* out) {
+  *out << c.bytes << (c.withLength ? " bytes with length" : " bytes to the end");
+}
+
 class HttpBodyCap : public testing::TestWithParam<BodySizeCase> {};
 
 TEST_P(HttpBodyCap, AcceptsAtMost65536Bytes) {

@@ -100,6 +100,8 @@ struct ScheduleCase {
   bool requested;
 };
 
+void PrintTo(const ScheduleCase& c, std::ostream* out) { *out << c.name; }
+
 class UpdateSchedule : public UpdateCheckTest, public testing::WithParamInterface<ScheduleCase> {};
 
 TEST_P(UpdateSchedule, RequestsOnlyWhenTheSharedSlotIsDue) {
@@ -122,6 +124,8 @@ struct FailedResponseCase {
   const char* name;
   HttpResult response;
 };
+
+void PrintTo(const FailedResponseCase& c, std::ostream* out) { *out << c.name; }
 
 class FailedResponse : public UpdateCheckTest, public testing::WithParamInterface<FailedResponseCase> {};
 

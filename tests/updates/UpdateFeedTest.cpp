@@ -32,6 +32,8 @@ struct NewerCase {
   bool newer;
 };
 
+void PrintTo(const NewerCase& c, std::ostream* out) { *out << c.offered << " against " << c.running; }
+
 class VersionOrder : public testing::TestWithParam<NewerCase> {};
 
 TEST_P(VersionOrder, AnnouncesOnlyNewerVersions) {
