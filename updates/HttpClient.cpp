@@ -19,6 +19,7 @@ constexpr long kPhasesPerRequest = 4;
 constexpr std::size_t kMaxHostBytes = 255;
 constexpr std::size_t kMaxPathBytes = 2047;
 constexpr int kPollMilliseconds = 1000;
+constexpr long kMaxTimeoutSeconds = 3600;
 
 void InitialiseCurlOnce() {
   static std::once_flag once;
@@ -142,8 +143,8 @@ HttpResult HttpGet(const std::string& url, std::int32_t timeoutSeconds, std::sto
     return failed;
 
   std::string body;
-  // Zero would mean "no time-out" to curl; the request must stay bounded.
-  Configure(handles.easy, handles, std::max<long>(timeoutSeconds, 1), body);
+  // Zero would mean "no time-out" to curl, and the request must stay bounded.
+  Configure(handles.easy, handles, std::clamp<long>(timeoutSeconds, 1, kMaxTimeoutSeconds), body);
   if (curl_multi_add_handle(handles.multi, handles.easy) != CURLM_OK)
     return failed;
   handles.added = true;
