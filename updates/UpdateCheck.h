@@ -20,13 +20,15 @@ namespace pelloquine::updates {
 class UpdateCheck {
 public:
   struct Config {
-    std::string productKey;        // the product's key in the feed
-    std::string currentVersion;    // the running version
-    std::filesystem::path folder;  // the maker's shared data folder; empty (or relative) = none, no cache
-    std::string feedUrl;           // PELLOQUINE_UPDATES_URL replaces it when set and not empty
-    std::function<std::int64_t()> now;                                        // default: CurrentUnixSeconds
-    std::function<HttpResult(const std::string& address, std::stop_token)> fetch; // default: HttpGet, 8 s
-    std::function<bool()> mayCheck;                                           // default: always true
+    std::string productKey;       // the product's key in the feed
+    std::string currentVersion;   // the running version
+    std::filesystem::path folder; // the maker's shared data folder; empty (or relative) = none, no cache
+    std::string feedUrl;          // PELLOQUINE_UPDATES_URL replaces it when set and not empty
+    // Left empty, each of these takes its default: CurrentUnixSeconds; HttpGet with an 8-second
+    // time-out; always true.
+    std::function<std::int64_t()> now;
+    std::function<HttpResult(const std::string& address, std::stop_token stop)> fetch;
+    std::function<bool()> mayCheck;
   };
 
   // Reads the marker and the cache once; never touches the network.
