@@ -120,16 +120,16 @@ INSTANTIATE_TEST_SUITE_P(Stamps, UpdateSchedule,
                                          ScheduleCase{"FarInThePast", INT64_MIN, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-struct FailedResponseCase {
+struct UnacceptedResponseCase {
   const char* name;
   HttpResult response;
 };
 
-void PrintTo(const FailedResponseCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const UnacceptedResponseCase& c, std::ostream* out) { *out << c.name; }
 
-class FailedResponse : public UpdateCheckTest, public testing::WithParamInterface<FailedResponseCase> {};
+class UnacceptedResponse : public UpdateCheckTest, public testing::WithParamInterface<UnacceptedResponseCase> {};
 
-TEST_P(FailedResponse, KeepsTheOldFeedAndStillHoldsEveryInstanceOff) {
+TEST_P(UnacceptedResponse, KeepsTheOldFeedAndStillHoldsEveryInstanceOff) {
   WriteCache(kNow - 700, kNewerFeed);
   mResponse = GetParam().response;
   const auto first = MakeCheck();
@@ -149,10 +149,10 @@ TEST_P(FailedResponse, KeepsTheOldFeedAndStillHoldsEveryInstanceOff) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Responses, FailedResponse,
-    testing::Values(FailedResponseCase{"NoResponse", {0, ""}}, FailedResponseCase{"NotFound", {404, kSameFeed}},
-                    FailedResponseCase{"Array", {200, "[1,2]"}}, FailedResponseCase{"NotJson", {200, "<html>"}},
-                    FailedResponseCase{"Oversized", {200, kSameFeed + std::string(65537 - kSameFeed.size(), ' ')}}),
+    Responses, UnacceptedResponse,
+    testing::Values(UnacceptedResponseCase{"NoResponse", {0, ""}}, UnacceptedResponseCase{"NotFound", {404, kSameFeed}},
+                    UnacceptedResponseCase{"Array", {200, "[1,2]"}}, UnacceptedResponseCase{"NotJson", {200, "<html>"}},
+                    UnacceptedResponseCase{"Oversized", {200, kSameFeed + std::string(65537 - kSameFeed.size(), ' ')}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UpdateCheckTest, NeverRequestsWhenTheSlotCannotBeRecorded) {
