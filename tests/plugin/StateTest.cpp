@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <thread>
 
 namespace {
 
@@ -151,4 +152,24 @@ TEST_F(StateTest, ControllerStateSlotsLeaveTheComponentStateAlone) {
   EXPECT_EQ(instance.controller->getState(written.Get()), Steinberg::kResultOk);
   EXPECT_TRUE(written->Bytes().empty());
   EXPECT_EQ(instance.SaveProject(), before);
+}
+
+TEST_F(StateTest, HostStateThreadAndUiThreadShareThePresetSafely) {
+  delay.LoadFactoryPreset("Ping and pong");
+  iplug::IByteChunk saved;
+  ASSERT_TRUE(delay.SerializeState(saved));
+  std::thread hostStateThread([&] {
+    for (int i = 0; i < 200; ++i) {
+      delay.UnserializeState(saved, 0);
+      iplug::IByteChunk chunk;
+      delay.SerializeState(chunk);
+    }
+  });
+  for (int i = 0; i < 200; ++i) {
+    delay.OnIdle();
+    (void)delay.GetCurrentPresetName();
+    (void)delay.IsCurrentPresetModified();
+  }
+  hostStateThread.join();
+  EXPECT_EQ(delay.GetCurrentPresetName(), "Ping and pong");
 }
