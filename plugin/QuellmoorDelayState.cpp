@@ -37,11 +37,11 @@ int QuellmoorDelay::ReadState(const iplug::IByteChunk& chunk, int startPos, Stat
   const std::lock_guard lock(mStateMutex);
   const std::span<const uint8_t> bytes(chunk.GetData(), static_cast<size_t>(chunk.Size()));
   const std::optional<StateChunkContents> state = ReadStateChunk(bytes, startPos);
-  if (!state)
-    return UnserializeParams(chunk, startPos);
-
   const bool isPreset = source != StateSource::kHost;
-  // A damaged preset changes nothing; a host restore sets what it could read, as hosts expect.
+  // A damaged preset changes nothing; a host restore sets what it could read, as hosts expect,
+  // and takes bytes that are not our layout as the framework's plain parameter list.
+  if (!state)
+    return isPreset ? -1 : UnserializeParams(chunk, startPos);
   if (isPreset && state->position < 0)
     return -1;
 

@@ -106,15 +106,20 @@ TEST_F(PresetActionsTest, BadUserPresetsChangeNothingAndSayWhy) {
   std::vector<uint8_t> cut = UserState(42);
   cut.resize(60);
   WriteUserPreset("Cut.qmdpreset", "Cut", cut);
+  std::vector<uint8_t> cutHeader = UserState(42);
+  cutHeader.resize(22);
+  WriteUserPreset("Header.qmdpreset", "Header", cutHeader);
   WriteUserPreset("Foreign.qmdpreset", "Foreign", {1, 2, 3, 4, 5, 6, 7, 8});
   const auto gone = ReadBack("Foreign.qmdpreset");
   delay.LoadUserPresetByName("Cut");
+  delay.LoadUserPresetByName("Header");
   delay.LoadUserPresetByName("Foreign");
   fs::remove(gone.path);
   delay.LoadUserPresetOrShowError(gone);
 
   EXPECT_EQ(instance.TakeShown(),
             (std::vector<ShownMessage>{
+                Ok("Could not load the preset: its state is damaged.", "Load preset"),
                 Ok("Could not load the preset: its state is damaged.", "Load preset"),
                 Ok("Could not load the preset: it does not hold an Quellmoor-delay state.", "Load preset"),
                 Ok("Could not load the preset: not an Quellmoor-delay preset: Foreign.qmdpreset", "Load preset"),
