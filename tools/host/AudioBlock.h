@@ -28,6 +28,7 @@ public:
   // The input flags a host would set; the output flags are whatever the plug-in left.
   void SetInputSilenceFlags(Steinberg::uint64 flags) { mInputs.silenceFlags = flags; }
   Steinberg::uint64 OutputSilenceFlags() const { return mOutputs.silenceFlags; }
+  void SetOutputSilenceFlags(Steinberg::uint64 flags) { mOutputs.silenceFlags = flags; }
 
   ParameterChanges& Changes() { return mChanges; }
   // Sent with every call while enabled; otherwise processContext is null.

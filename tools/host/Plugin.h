@@ -56,8 +56,8 @@ public:
   std::optional<ParameterDescription> FindParameter(const std::string& title) const;
   // The display text the plug-in gives for a normalized value.
   std::string DisplayText(Steinberg::Vst::ParamID id, double normalized) const;
-  // The plug-in's parse of a text (through getParamValueByString), else a plain number converted
-  // with plainParamToNormalized; empty when neither works.
+  // The plug-in's parse of a text (through getParamValueByString), else a text that is wholly a plain
+  // number converted with plainParamToNormalized; empty when neither works.
   std::optional<double> NormalizedFromText(Steinberg::Vst::ParamID id, const std::string& text) const;
 
   Steinberg::Vst::IComponent* Component() const { return mComponent.Get(); }

@@ -108,7 +108,8 @@ std::optional<WavAudio> Render(const RenderOptions& options, const WavAudio& inp
         output.channels[c].push_back(block.Output(c, i));
         peak = std::max(peak, std::abs(block.Output(c, i)));
       }
-      quietFrames = peak < kSilenceLevel ? quietFrames + 1 : 0;
+      // Only quiet after the input counts: a pause within the music must not end the render.
+      quietFrames = peak < kSilenceLevel && done + i >= inputFrames ? quietFrames + 1 : 0;
     }
     done += static_cast<std::size_t>(frames);
     if (progress && inputFrames > 0) progress(std::min(1.0, static_cast<double>(done) / inputFrames));
