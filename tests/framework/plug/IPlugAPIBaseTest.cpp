@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -201,4 +203,25 @@ TEST_F(PlugBaseTest, ResetRoadNotifiesEveryParameterWithoutChangingValues) {
   plug.NotifyAllParamsChanged(kReset);
   EXPECT_EQ(plug.TakeLog(), (Log{"change 0 src 0 @-1 = 1.000000", "changeUI 0 src 0", "change 1 src 0 @-1 = 0.000000",
                                  "changeUI 1 src 0", "change 2 src 0 @-1 = 1.000000", "changeUI 2 src 0"}));
+}
+
+TEST(PlugBaseTimer, TicksStartOnlyOnceTheCreatingCallHasReturned) {
+  using namespace std::chrono_literals;
+  std::optional<RecordingPlug> plug;
+  {
+    std::lock_guard lock(UiLock()); // as the factory holds it around construction
+    plug.emplace();
+    std::this_thread::sleep_for(60ms);
+    EXPECT_TRUE(plug->TakeLog().empty());
+  }
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  size_t ticks = 0;
+  while (ticks < 2 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(5ms);
+    std::lock_guard lock(UiLock());
+    ticks += plug->TakeLog().size();
+  }
+  EXPECT_GE(ticks, 2u);
+  std::lock_guard lock(UiLock()); // as the final release holds it
+  plug.reset();
 }
