@@ -137,7 +137,7 @@ private:
     explicit UiCall(IPlugVST3& plug);
 
   private:
-    std::lock_guard<std::recursive_timed_mutex> mLock;
+    std::lock_guard<std::recursive_mutex> mLock;
   };
 
   struct QueuedEdit {

@@ -67,7 +67,7 @@ private:
 // Holding the UI lock keeps the plug-in's own timer thread from ticking, as a host call does.
 class PlugBaseTest : public testing::Test {
 protected:
-  std::lock_guard<std::recursive_timed_mutex> uiLock{UiLock()};
+  std::lock_guard<std::recursive_mutex> uiLock{UiLock()};
   RecordingPlug plug;
 };
 
