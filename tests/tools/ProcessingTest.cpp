@@ -19,8 +19,9 @@ namespace {
 // Runs the test signal through the plug-in in blocks of the given sizes (cycled) and returns the left
 // and right outputs one after the other.
 std::vector<double> RenderInBlocks(vst3host::Plugin& plugin, int totalFrames, const std::vector<int>& blockSizes,
-                                   int32 sampleSize, int maxBlock) {
+                                   int32 sampleSize, int maxBlock, double sampleRate = 48000.0) {
   AudioBlock block(2, 2, maxBlock, sampleSize);
+  block.Context().sampleRate = sampleRate;
   std::vector<double> out(2 * static_cast<std::size_t>(totalFrames));
   int done = 0;
   for (std::size_t n = 0; done < totalFrames; ++n) {
@@ -190,12 +191,60 @@ TEST_F(BundleTest, OutputDoesNotDependOnHowTheHostSplitsBlocks) {
   }
 }
 
+// Some hosts (and validators' tough tests) send more samples than they announced.
+TEST_F(BundleTest, BlocksLongerThanAnnouncedAreProcessedLikeShortOnes) {
+  for (int32 sampleSize : {kSample32, kSample64}) {
+    auto announced = NewProcessingPlugin(48000.0, 256, sampleSize);
+    auto oversized = NewProcessingPlugin(48000.0, 256, sampleSize);
+    ASSERT_TRUE(announced && oversized);
+    const std::vector<double> expected = RenderInBlocks(*announced, 8192, {256}, sampleSize, 256);
+    const std::vector<double> out = RenderInBlocks(*oversized, 8192, {1000, 256, 4096}, sampleSize, 4096);
+    ASSERT_TRUE(AllFinite(out));
+    for (std::size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], expected[i]) << "sample size " << sampleSize << " at " << i;
+  }
+}
+
+TEST_F(BundleTest, ProcessesWhateverTransportTheHostReports) {
+  using State = ProcessContext::StatesAndFlags;
+  const struct {
+    const char* what;
+    bool sendContext;
+    uint32 state;
+    double tempo;
+  } cases[] = {
+      {"no context", false, 0, 0.0},
+      {"playing at 120", true, State::kPlaying | State::kTempoValid, 120.0},
+      {"stopped at 90", true, State::kTempoValid, 90.0},
+      {"tempo not marked valid", true, State::kPlaying, 0.0},
+      {"tempo 0", true, State::kTempoValid, 0.0},
+      {"tempo 1", true, State::kTempoValid, 1.0},
+      {"tempo 999", true, State::kTempoValid, 999.0},
+      {"tempo infinite", true, State::kTempoValid, HUGE_VAL},
+      {"tempo NaN", true, State::kTempoValid, std::nan("")},
+      {"negative tempo", true, State::kTempoValid, -120.0},
+  };
+  for (const auto& c : cases) {
+    auto plugin = NewProcessingPlugin(48000.0, 512);
+    ASSERT_TRUE(plugin);
+    AudioBlock block(2, 2, 512);
+    block.SendContext(c.sendContext);
+    block.Context().state = c.state;
+    block.Context().tempo = c.tempo;
+    for (int n = 0; n < 40; ++n) {
+      FillInput(block, 512, n * 512L);
+      ASSERT_EQ(block.Process(*plugin->Processor(), 512), kResultOk) << c.what;
+      for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 512; ++i) ASSERT_TRUE(std::isfinite(block.Output(ch, i))) << c.what;
+    }
+  }
+}
+
 TEST_F(BundleTest, ProcessesAtEveryRateHostsUse) {
   for (double rate : {22050.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0, 384000.0, 1234.5678}) {
     for (int32 sampleSize : {kSample32, kSample64}) {
       auto plugin = NewProcessingPlugin(rate, 1024, sampleSize);
       ASSERT_TRUE(plugin);
-      const std::vector<double> out = RenderInBlocks(*plugin, 8192, {1024, 100}, sampleSize, 1024);
+      const std::vector<double> out = RenderInBlocks(*plugin, 8192, {1024, 100}, sampleSize, 1024, rate);
       EXPECT_TRUE(AllFinite(out)) << rate << " Hz, sample size " << sampleSize;
     }
   }

@@ -3,6 +3,7 @@
 #include "BundleFixture.h"
 
 #include <array>
+#include <atomic>
 #include <thread>
 
 using namespace Steinberg;
