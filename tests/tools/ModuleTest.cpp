@@ -2,6 +2,7 @@
 // creation and the interfaces a single-component effect answers.
 #include "BundleFixture.h"
 
+#include "host/HostApplication.h"
 #include "host/Utf16.h"
 #include "vst3/interfaces/ChannelContext.h"
 #include "vst3/interfaces/ProcessContextRequirements.h"
@@ -89,6 +90,11 @@ TEST_F(BundleTest, ExtendedClassInfoInBothCharacterSets) {
   EXPECT_EQ(vst3host::ToUtf8(wide.version, 64), "1.2.1");
   EXPECT_STREQ(wide.subCategories, "Fx|Delay");
   EXPECT_EQ(factory3->getClassInfoUnicode(1, &wide), kInvalidArgument);
+
+  // Linux hosts hand the factory their context (it may carry a run loop), and may take it back.
+  auto host = vst3host::MakeHostObject<vst3host::HostApplication>();
+  EXPECT_EQ(factory3->setHostContext(host.Get()), kResultOk);
+  EXPECT_EQ(factory3->setHostContext(nullptr), kResultOk);
 }
 
 TEST_F(BundleTest, CreatesInstancesThroughAnyInterfaceItHasAndRefusesOthers) {

@@ -38,6 +38,21 @@ TEST(Renderer, RendersTheDemoWithATailAndReportsProgress) {
     for (double sample : channel) ASSERT_TRUE(std::isfinite(sample));
 }
 
+TEST(Renderer, MonoFilesComeOutInStereoAtTheRequestedRate) {
+  WavAudio mono = MakeDemoSignal(44100);
+  mono.channels.resize(1);
+  RenderOptions options = OptionsFor();
+  options.sampleRateHz = 96000.0;
+  options.blockSize = 1;
+  options.maxTailSeconds = 0.0;
+  std::string error;
+  const auto wet = Render(options, mono, error);
+  ASSERT_TRUE(wet) << error;
+  EXPECT_EQ(wet->sampleRateHz, 96000u);
+  ASSERT_EQ(wet->channels.size(), 2u);
+  EXPECT_EQ(wet->Frames(), mono.Frames());
+}
+
 TEST(Renderer, ExplainsUnknownParametersAndValues) {
   const WavAudio dry = MakeDemoSignal();
   const struct {
