@@ -310,6 +310,49 @@ TEST_F(BundleTest, ParameterFlushesWithoutAudioApplyTheChanges) {
   EXPECT_NEAR(plugin->Controller()->getParamNormalized(9), 0.75, 1e-12);
 }
 
+// Hosts leave out trailing inactive buses and may pass null channels for an inactive one.
+TEST_F(BundleTest, MissingBusesAndNullChannelsAreSurvived) {
+  constexpr int kFrames = 256;
+  std::vector<float> left(kFrames, 0.25f), right(kFrames, -0.25f);
+  float* realChannels[2] = {left.data(), right.data()};
+  float* nullChannels[2] = {nullptr, nullptr};
+  std::vector<float> outLeft(kFrames), outRight(kFrames);
+  float* outputChannels[2] = {outLeft.data(), outRight.data()};
+  const struct {
+    const char* what;
+    int32 numInputs;
+    float** inputChannels;
+    int32 numOutputs;
+    float** outChannels;
+  } cases[] = {
+      {"no input bus", 0, realChannels, 1, outputChannels},
+      {"null input channels", 1, nullChannels, 1, outputChannels},
+      {"null output channels", 1, realChannels, 1, nullChannels},
+      {"no output bus", 1, realChannels, 0, outputChannels},
+  };
+  for (const auto& c : cases) {
+    auto plugin = NewProcessingPlugin(48000.0, kFrames);
+    ASSERT_TRUE(plugin);
+    AudioBusBuffers input{};
+    input.numChannels = 2;
+    input.channelBuffers32 = c.inputChannels;
+    AudioBusBuffers output{};
+    output.numChannels = 2;
+    output.channelBuffers32 = c.outChannels;
+    ProcessData data{};
+    data.symbolicSampleSize = kSample32;
+    data.numSamples = kFrames;
+    data.numInputs = c.numInputs;
+    data.numOutputs = c.numOutputs;
+    data.inputs = &input;
+    data.outputs = &output;
+    for (int n = 0; n < 4; ++n) EXPECT_EQ(plugin->Processor()->process(data), kResultOk) << c.what;
+    if (c.outChannels == outputChannels && c.numOutputs == 1) {
+      for (int i = 0; i < kFrames; ++i) ASSERT_TRUE(std::isfinite(outLeft[i]) && std::isfinite(outRight[i])) << c.what;
+    }
+  }
+}
+
 TEST_F(BundleTest, SilenceFlagsNeverClaimSilenceForAChannelThatIsNot) {
   auto plugin = NewProcessingPlugin(48000.0, 512);
   ASSERT_TRUE(plugin);
