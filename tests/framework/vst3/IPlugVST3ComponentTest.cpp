@@ -7,7 +7,10 @@
 #include "vst3/interfaces/Factory.h"
 #include "vst3/interfaces/PlugView.h"
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <limits>
 
 using namespace Steinberg;
@@ -274,4 +277,30 @@ TEST_F(WrapperTest, ChannelContextKeepsWhatTheHostReports) {
   EXPECT_EQ(plug->GetChannelName(), std::string(300, 'x'));
   EXPECT_EQ(plug->GetChannelColor(), 0xFF3366CCu);
   EXPECT_EQ(listener->setChannelContextInfos(nullptr), kInvalidArgument);
+}
+
+TEST_F(WrapperTest, EditsFromAnIdleTickOnTheTimerThreadWaitForTheNextHostCall) {
+  StartProcessing();
+  std::atomic<bool> edited{false};
+  plug->onIdle = [&] {
+    if (!edited.exchange(true))
+      plug->SendParameterValueFromUI(TestPlug::kSwitch, 1.0);
+  };
+  uiLock.unlock(); // let the plug-in's own timer thread tick
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!edited && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  uiLock.lock();
+  ASSERT_TRUE(edited);
+  EXPECT_TRUE(handler->TakeEdits().empty()); // never called from the timer thread
+
+  String128 text = {};
+  controller->getParamStringByValue(0, 0.5, text); // any host call on the UI thread
+  using Kind = vst3host::ComponentHandler::EditKind;
+  const auto edits = handler->TakeEdits();
+  ASSERT_EQ(edits.size(), 3u);
+  EXPECT_EQ(edits[0].kind, Kind::kBegin);
+  EXPECT_EQ(edits[1].kind, Kind::kPerform);
+  EXPECT_EQ(edits[2].kind, Kind::kEnd);
+  EXPECT_EQ(edits[1].id, static_cast<ParamID>(TestPlug::kSwitch));
 }

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -45,10 +46,15 @@ public:
     changes.push_back("change " + std::to_string(idx) + " src " + std::to_string(source) + " @" + std::to_string(offset));
   }
   void OnReset() override { ++resets; }
+  void OnIdle() override {
+    if (onIdle)
+      onIdle();
+  }
 
   std::vector<Block> blocks;
   std::vector<std::string> changes;
   int resets = 0;
+  std::function<void()> onIdle;
 };
 
 // Holds the UI lock for the whole test, as if every call came from the host's UI thread, so that the
