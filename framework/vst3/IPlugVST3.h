@@ -130,25 +130,19 @@ protected:
   void InformHostOfEndEdit(int idx) override;
 
 private:
-  // Held for the whole of a UI-thread host call: serialises it with idle ticks and first delivers
-  // the host edits that a tick on the timer thread had to queue.
+  // Held for the whole of a host call: serialises it with idle ticks and, on UI-thread calls, first
+  // delivers the edits that a tick on the timer thread had to hold back.
   class UiCall {
   public:
-    explicit UiCall(IPlugVST3& plug);
+    enum class Delivery { kDeliverHeldEdits, kNone };
+    explicit UiCall(IPlugVST3& plug, Delivery delivery = Delivery::kDeliverHeldEdits);
 
   private:
     std::lock_guard<std::recursive_mutex> mLock;
   };
 
-  struct QueuedEdit {
-    enum class Kind { kBegin, kPerform, kEnd } kind;
-    Steinberg::Vst::ParamID id;
-    double normalized;
-  };
-
-  void QueueOrSendEdit(const QueuedEdit& edit);
-  void SendEdit(const QueuedEdit& edit);
-  void DeliverQueuedEdits();
+  const IParam* ParamForId(Steinberg::Vst::ParamID id) const;
+  void DeliverHeldEdits();
   void ReleaseHostInterfaces();
   void PrepareScratchBuffers(int maxFrames);
   template <typename SampleType> void ProcessAudio(Steinberg::Vst::ProcessData& data, int nFrames);
@@ -159,7 +153,9 @@ private:
   Steinberg::FUnknown* mHostContext = nullptr;
   Steinberg::Vst::IComponentHandler* mComponentHandler = nullptr;
   std::string mHostName;
-  std::vector<QueuedEdit> mQueuedEdits;
+  // Hosts take component-handler calls only on their UI thread, which the idle timer thread is not:
+  // a value edited in a tick there waits here (NaN: none) and reaches the host as one whole gesture.
+  std::vector<double> mHeldEdits;
 
   // Bus layout and activation: changed on the UI thread only while inactive.
   std::atomic<int> mInputChannels{2};
