@@ -1,9 +1,14 @@
 // The host objects our conformance tests hand to the plug-in behave as real hosts' objects do.
+#include "TempFolder.h"
 #include "host/MemoryStream.h"
+#include "host/Module.h"
 #include "host/ParameterChanges.h"
 #include "host/Utf16.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 using namespace Steinberg;
 using vst3host::MemoryStream;
@@ -75,4 +80,34 @@ TEST(Utf16, RoundTripsAndReplacesBrokenInput) {
   char16_t small[4];
   vst3host::CopyUtf16("abcdef", small, 4);
   EXPECT_EQ(std::u16string(small), u"abc");
+}
+
+TEST(Module, ExplainsWhyABundleDoesNotLoad) {
+  qm::test::TempFolder folder;
+  const std::filesystem::path noBinary = folder.Path() / "Empty.vst3";
+  std::filesystem::create_directories(noBinary);
+  const std::filesystem::path broken = folder.Path() / "Broken.vst3";
+  std::filesystem::create_directories(vst3host::Module::BinaryPath(broken).parent_path());
+  std::ofstream(vst3host::Module::BinaryPath(broken)) << "not a shared object";
+
+  const struct {
+    std::filesystem::path bundle;
+    const char* message;
+  } cases[] = {
+      {folder.Path() / "Missing.vst3", "not a VST3 bundle folder"},
+      {noBinary, "the bundle has no"},
+      {broken, "cannot load the module"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_FALSE(vst3host::Module::Open(c.bundle, error)) << c.bundle;
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+  }
+}
+
+TEST(Module, FindsTheBinaryNamedAfterTheBundle) {
+  const auto binary = vst3host::Module::BinaryPath("/x/Some-Name.vst3/");
+  EXPECT_EQ(binary.filename(), "Some-Name.so");
+  EXPECT_EQ(binary.parent_path().parent_path(), "/x/Some-Name.vst3/Contents");
+  EXPECT_TRUE(binary.parent_path().filename().string().ends_with("-linux"));
 }
