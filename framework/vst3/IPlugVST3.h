@@ -143,6 +143,7 @@ private:
 
   const IParam* ParamForId(Steinberg::Vst::ParamID id) const;
   void DeliverHeldEdits();
+  void UseDefaultBusArrangement();
   void ReleaseHostInterfaces();
   void PrepareScratchBuffers(int maxFrames);
   template <typename SampleType> void ProcessAudio(Steinberg::Vst::ProcessData& data, int nFrames);
@@ -150,7 +151,6 @@ private:
 
   std::atomic<Steinberg::uint32> mRefCount{1};
   bool mInitialized = false;
-  Steinberg::FUnknown* mHostContext = nullptr;
   Steinberg::Vst::IComponentHandler* mComponentHandler = nullptr;
   std::string mHostName;
   // Hosts take component-handler calls only on their UI thread, which the idle timer thread is not:
