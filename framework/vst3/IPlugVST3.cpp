@@ -147,16 +147,9 @@ tresult PLUGIN_API IPlugVST3::getRoutingInfo(RoutingInfo&, RoutingInfo&) {
   return kNotImplemented;
 }
 
-tresult PLUGIN_API IPlugVST3::activateBus(MediaType type, BusDirection dir, int32 index, TBool state) {
-  try {
-    UiCall call(*this);
-    if (type != kAudio || index != 0 || getBusCount(type, dir) == 0)
-      return kInvalidArgument;
-    (dir == kInput ? mInputBusActive : mOutputBusActive) = state != 0;
-    return kResultTrue;
-  } catch (...) {
-    return kInternalError;
-  }
+// The audio road follows the buffers each block brings, so activation needs no record.
+tresult PLUGIN_API IPlugVST3::activateBus(MediaType type, BusDirection dir, int32 index, TBool) {
+  return type == kAudio && index == 0 && getBusCount(type, dir) > 0 ? kResultTrue : kInvalidArgument;
 }
 
 tresult PLUGIN_API IPlugVST3::setActive(TBool state) {

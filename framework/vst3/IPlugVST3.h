@@ -160,10 +160,7 @@ private:
   // Bus layout and activation: changed on the UI thread only while inactive.
   std::atomic<int> mInputChannels{2};
   std::atomic<int> mOutputChannels{2};
-  bool mInputBusActive = false;
-  bool mOutputBusActive = false;
   std::atomic<bool> mActive{false};
-  std::atomic<int> mSymbolicSampleSize{Steinberg::Vst::kSample32};
 
   // Audio-thread buffers, sized in setupProcessing: channel pointer arrays, 32-bit conversion
   // buffers, a zeroed input for unconnected channels and a sink for unconnected outputs.
