@@ -1,5 +1,6 @@
 // The host objects our conformance tests hand to the plug-in behave as real hosts' objects do.
 #include "TempFolder.h"
+#include "host/HostApplication.h"
 #include "host/MemoryStream.h"
 #include "host/Module.h"
 #include "host/ParameterChanges.h"
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -110,4 +112,40 @@ TEST(Module, FindsTheBinaryNamedAfterTheBundle) {
   EXPECT_EQ(binary.filename(), "Some-Name.so");
   EXPECT_EQ(binary.parent_path().parent_path(), "/x/Some-Name.vst3/Contents");
   EXPECT_TRUE(binary.parent_path().filename().string().ends_with("-linux"));
+}
+
+TEST(HostApplication, CreatesAttributeListsAndMessagesOnRequest) {
+  auto host = vst3host::MakeHostObject<vst3host::HostApplication>("Test host");
+  Vst::String128 name{};
+  ASSERT_EQ(host->getName(name), kResultOk);
+  EXPECT_EQ(vst3host::ToUtf8(name, 128), "Test host");
+
+  TUID listId;
+  std::memcpy(listId, Vst::IAttributeList::kIid.Data(), 16);
+  void* object = nullptr;
+  ASSERT_EQ(host->createInstance(listId, listId, &object), kResultOk);
+  auto list = vst3host::ComPtr<Vst::IAttributeList>::Adopt(static_cast<Vst::IAttributeList*>(object));
+  ASSERT_EQ(list->setString("channel name", u"Vocals"), kResultOk);
+  ASSERT_EQ(list->setInt("channel index", 3), kResultOk);
+  Vst::TChar text[4] = {};
+  ASSERT_EQ(list->getString("channel name", text, sizeof(text)), kResultOk); // a size in bytes
+  EXPECT_EQ(std::u16string(text), u"Voc");
+  int64 index = 0;
+  ASSERT_EQ(list->getInt("channel index", index), kResultOk);
+  EXPECT_EQ(index, 3);
+  double unused = 0;
+  EXPECT_EQ(list->getFloat("channel index", unused), kResultFalse); // stored as an integer
+
+  TUID messageId;
+  std::memcpy(messageId, Vst::IMessage::kIid.Data(), 16);
+  ASSERT_EQ(host->createInstance(messageId, messageId, &object), kResultOk);
+  auto message = vst3host::ComPtr<Vst::IMessage>::Adopt(static_cast<Vst::IMessage*>(object));
+  message->setMessageID("hello");
+  EXPECT_STREQ(message->getMessageID(), "hello");
+  EXPECT_NE(message->getAttributes(), nullptr);
+
+  TUID unknown = {};
+  object = reinterpret_cast<void*>(1);
+  EXPECT_EQ(host->createInstance(unknown, unknown, &object), kNoInterface);
+  EXPECT_EQ(object, nullptr);
 }
