@@ -146,6 +146,7 @@ TEST_F(BundleTest, OneObjectAnswersAsASingleComponentEffect) {
       {"IComponent", IComponent::kIid, true},
       {"IAudioProcessor", IAudioProcessor::kIid, true},
       {"IEditController", IEditController::kIid, true},
+      {"IEditController2", IEditController2::kIid, true},
       {"IProcessContextRequirements", IProcessContextRequirements::kIid, true},
       {"ChannelContext::IInfoListener", ChannelContext::IInfoListener::kIid, true},
       {"IConnectionPoint", IConnectionPoint::kIid, false},
