@@ -1,6 +1,9 @@
 // Construction and destruction of the plug-in object: start values, the environment switch, the timer.
 #include "DelayFixture.h"
 
+#include "SmallFiles.h"
+#include "UpdateFeed.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <optional>
@@ -58,4 +61,21 @@ TEST(QuellmoorDelayLifecycle, DestructionStopsTheRunningIdleTimerPromptly) {
     delay.reset();
   }
   EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+}
+
+TEST(QuellmoorDelayLifecycle, AnnouncesANewerVersionFromTheSharedCacheAtConstruction) {
+  namespace updates = pelloquine::updates;
+  const auto cache = updates::MakerDataFolder() / "updates.json";
+  std::filesystem::create_directories(cache.parent_path());
+  const std::string newerFeed = R"({"quellmoor-delay":{"version":"9.0.0","page":"/quellmoor-delay"}})";
+  ASSERT_TRUE(updates::WriteFileAtomically(cache, updates::FormatCacheText({updates::CurrentUnixSeconds(), newerFeed})));
+
+  std::lock_guard lock(iplug::UiLock());
+  {
+    QuellmoorDelay delay{iplug::InstanceInfo{}};
+    const auto info = delay.GetUpdateCheck()->Info();
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->version, "9.0.0");
+  }
+  std::filesystem::remove(cache);
 }
