@@ -148,6 +148,16 @@ TEST(DelayEngine, CompanderHoldsTheEchoesUnderTheInput) {
   EXPECT_LT(lastSecondPeak, 2.1 * amplitude) << lastSecondPeak;
 }
 
+TEST(DelayEngine, WithoutCompressionALoudInputStillRepeats) {
+  EngineSettings settings = Plain(0.01, 0.01, 0.5);
+  settings.feedbackCompress = 0.0;
+  DelayEngine engine = Prepared(settings);
+  std::vector<double> in(1200, 0.0);
+  in[static_cast<std::size_t>(kLatency)] = 1.0;
+  const Output out = RunFrames(engine, in, in);
+  EXPECT_GT(EchoAround(out.left, 960.0).area, 0.1);
+}
+
 // Feedback 0 and no tone filter, so the output is the flutter gain times the wow-modulated read of a 4.8 kHz
 // tone. Demodulating it gives the amplitude swing (flutter) and the phase swing (wow).
 struct Modulation {
