@@ -197,6 +197,19 @@ TEST(DelayEngine, WobbleSetsWowAndFlutterDepth) {
   }
 }
 
+TEST(DelayEngine, WobbleTurnedBackToZeroLeavesPlainReads) {
+  EngineSettings settings = Plain(0.01, 0.01, 0.0);
+  settings.wobble = 1.0;
+  DelayEngine engine = Prepared(settings);
+  RunFrames(engine, std::vector<double>(48000, 0.1), std::vector<double>(48000, 0.1));
+  settings.wobble = 0.0;
+  engine.SetParams(settings);
+  RunFrames(engine, std::vector<double>(96000, 0.1), std::vector<double>(96000, 0.1));
+  // The smoothed wobble has reached exactly 0: no flutter gain, no wow offset, the echo is the input.
+  const Output out = RunFrames(engine, std::vector<double>(1000, 0.1), std::vector<double>(1000, 0.1));
+  for (double y : out.left) EXPECT_EQ(y, static_cast<double>(0.1f));
+}
+
 TEST(DelayEngine, FeedbackOutsideItsRangeIsClamped) {
   struct Case {
     double feedback, secondEchoArea;
