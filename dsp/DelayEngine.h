@@ -31,7 +31,6 @@ public:
   // Current read delay of one line in seconds.
   double GetDelaySeconds(bool right) const noexcept;
 
-  const DelayLine& Line(bool right) const noexcept { return right ? mRight : mLeft; }
   std::uint64_t LineLength() const noexcept { return mLineLength; }
   double SampleRate() const noexcept { return mSampleRate; }
 
