@@ -1,29 +1,17 @@
-// Counts heap allocations so a test can check that the audio path makes none. Replaces the global
-// operator new: include it in exactly one source file of a test executable.
+// Counts heap allocations so a test can check that the audio path makes none.
 #pragma once
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
 
 namespace dsptest {
 
-inline std::atomic<long> gAllocations{0};
+// Allocations through the global operator new since the program started.
+long AllocationCount() noexcept;
 
 // Allocations made while `body` runs.
 template <typename Body>
 long AllocationsDuring(Body&& body) {
-  const long before = gAllocations.load();
+  const long before = AllocationCount();
   body();
-  return gAllocations.load() - before;
+  return AllocationCount() - before;
 }
 
 }  // namespace dsptest
-
-void* operator new(std::size_t size) {
-  ++dsptest::gAllocations;
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
