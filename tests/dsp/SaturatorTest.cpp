@@ -151,9 +151,16 @@ TEST(Saturator, ClipCurveValues) {
     EXPECT_NEAR(Saturator::ClipCurve(c.v), c.expected, 5e-8) << c.v;
     EXPECT_EQ(Saturator::ClipCurve(-c.v), -Saturator::ClipCurve(c.v)) << c.v;
   }
-  EXPECT_LT(Saturator::ClipCurve(1e300), 0.41);
   // Quiet samples skip the powers; the result is exactly what the formula gives there.
   for (double v = 1e-12; v < 2e-6; v *= 1.37) EXPECT_EQ(Saturator::ClipCurve(v), ReferenceSaturator::Clip(v)) << v;
+  // Elsewhere the fast evaluation agrees with the formula to a few units in the last place.
+  for (double v = 1e-6; v < 1e8; v *= 1.0007) {
+    ASSERT_NEAR(Saturator::ClipCurve(v), ReferenceSaturator::Clip(v), 5e-15 * ReferenceSaturator::Clip(v)) << v;
+    ASSERT_EQ(Saturator::ClipCurve(-v), -Saturator::ClipCurve(v)) << v;
+  }
+  // Where the formula's power overflows it gives 0, and so does the curve; NaN stays NaN.
+  EXPECT_EQ(Saturator::ClipCurve(1e300), ReferenceSaturator::Clip(1e300));
+  EXPECT_TRUE(std::isnan(Saturator::ClipCurve(std::nan(""))));
 }
 
 TEST(Saturator, DriveIsClampedAndSnapsOnlyAfterPrepareOrReset) {
