@@ -39,11 +39,10 @@ double SymmetricSum(const std::array<double, 32>& taps, const double* newest, st
   return (partial[0] + partial[1]) + (partial[2] + partial[3]);
 }
 
-// The clip curve by its formula, with the powers as exp and log of the library; used for the rare values the
-// lane math does not take. An overflowing power gives 0, as the formula does.
+// The clip curve by its formula, for the rare values the lane math does not take. Where the inner power
+// overflows (|v| beyond about 1e99) it gives 0.
 double ClipByFormula(double v) noexcept {
-  const double power = std::exp(kClipExponent * std::log(std::fabs(v) / kClipLevel));
-  return v * std::exp(std::log(1.0 + power) * (-1.0 / kClipExponent));
+  return v / std::pow(1.0 + std::pow(std::fabs(v) / kClipLevel, kClipExponent), 1.0 / kClipExponent);
 }
 
 // The clip curve on two values. Below 1e-6, (|v| / 0.41)^3.1 is under 1e-17, so 1 + it rounds to exactly 1
