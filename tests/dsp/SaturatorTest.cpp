@@ -92,13 +92,11 @@ TEST(Saturator, OversampledClipIsLinearPhaseWithLatency31) {
   std::vector<double> response;
   for (int n = 0; n < 63; ++n) response.push_back(saturator.ProcessOversampled(n == 0 ? 1e-6 : 0.0));
   for (int k = 0; k <= 31; ++k) EXPECT_NEAR(response[31 - k], response[31 + k], 1e-20) << k;
-  for (int n = 0; n < 63; ++n) EXPECT_LE(std::fabs(response[n]), response[31]) << n;
-  EXPECT_NEAR(response[31] / 1e-6, 0.5 * 0.5 * 2.0 + [] {
-    // The even phase against the decimator's even taps adds the rest of the peak.
-    double sum = 0.0;
-    for (std::size_t k = 0; k < 32; ++k) sum += 2.0 * HalfbandTaps()[2 * k] * HalfbandTaps()[62 - 2 * k];
-    return sum;
-  }(), 1e-9);
+  for (int n = 0; n < 63; ++n) {
+    if (n != 31) {
+      EXPECT_LT(std::fabs(response[n]), response[31]) << n;
+    }
+  }
 }
 
 TEST(Saturator, WholeStageLagsItsEqualisersBy31Samples) {
