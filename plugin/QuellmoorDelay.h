@@ -4,6 +4,7 @@
 #include "AccentPalette.h"
 #include "IPlugVST3.h"
 #include "Parameters.h"
+#include "dsp/BlockProcessor.h"
 #include "dsp/EngineSettings.h"
 #include "vst3/interfaces/ReaperHost.h"
 
@@ -26,6 +27,7 @@ public:
   // Reacts only to a rising edge of Tap from the host or the editor: it becomes a pending tap.
   void OnParamChange(int paramIdx, iplug::EParamSource source, int sampleOffset) override;
   void ProcessBlock(iplug::sample** inputs, iplug::sample** outputs, int nFrames) override;
+  void OnReset() override;
 
   // Sets a parameter from plug-in code as if the user had moved it (UI thread); value in plain units.
   void ChangeParamFromUI(int paramIdx, double value);
@@ -53,12 +55,27 @@ private:
   double NoteDelaySeconds(int timeParamIdx, int noteParamIdx, bool sync, double tempo) const;
   double ParamValue(int paramIdx) const { return GetParam(paramIdx)->Value(); }
   void ReleaseReaperHost();
+  // The parameter values and transport the block processing reads, taken once per block.
+  BlockParameters ReadBlockParameters() const;
 
   // Shared between threads.
   std::atomic<bool> mTapPending{false};
   std::atomic<bool> mTapHeld{false};
   std::atomic<int32_t> mTapOffset{0}; // sample offset of the pending tap in its block, -1 from the editor
   std::atomic<int32_t> mAccentIndex{0}; // AccentPalette row
+  // Between the block processing and the UI thread (the meaning of each: AudioThreadShared).
+  std::atomic<double> mTappedInterval{-1.0};
+  std::atomic<bool> mResetRequest{false};
+  std::atomic<int32_t> mInputMode{static_cast<int32_t>(InputMode::kAuto)};
+  std::atomic<bool> mRedetectRequest{false};
+  std::atomic<bool> mMonoDetected{false};
+  std::atomic<bool> mEditorOpen{false};
+  std::atomic<double> mPublishedTempo{120.0};
+  std::atomic<float> mMeterPeak{0.0f};
+  std::atomic<double> mMeterSumSquares{0.0};
+  std::atomic<int32_t> mMeterFrames{0};
+  std::atomic<float> mDuckReductionDb{0.0f};
+  std::atomic<int32_t> mAudioBlockCounter{0};
 
   // Read once at construction.
   const bool mOutputGuardEnabled;
@@ -68,4 +85,7 @@ private:
   GetSetMediaTrackInfoStringFunc mGetSetMediaTrackInfoString = nullptr;
   GetMediaTrackInfoValueFunc mGetMediaTrackInfoValue = nullptr;
   ColorFromNativeFunc mColorFromNative = nullptr;
+
+  // The audio road's signal processing: audio thread and processing set-up only.
+  BlockProcessor mBlockProcessor;
 };
