@@ -26,7 +26,8 @@ double DelayLine::SetDelay(double delaySamples, double sampleRate, double minDel
   const double lower = std::max(minDelaySamples, 0.001 * sampleRate);
   // A delay that is not a number counts as 0, the shortest delay.
   const double requested = std::isnan(delaySamples) ? 0.0 : delaySamples;
-  const double target = requested > upper ? upper : std::max(requested, lower);
+  // The upper bound wins when the two cross: the read must stay inside the ring.
+  const double target = std::min(std::max(requested, lower), upper);
   if (target != mTargetDelay) {
     mTargetDelay = target;
     mGlide = 1.0 - std::exp(-1.0 / target);
