@@ -21,8 +21,7 @@ IPlugVST3::UiCall::UiCall(IPlugVST3& plug, Delivery delivery) : mLock(UiLock()) 
 IPlugVST3::IPlugVST3(const InstanceInfo&, const Config& config)
     : IPlugAPIBase(config), IPlugProcessor(config),
       mHeldEdits(static_cast<size_t>(NParams()), std::numeric_limits<double>::quiet_NaN()) {
-  mInputChannels = std::min(2, MaxNChannels(ERoute::kInput));
-  mOutputChannels = std::min(2, MaxNChannels(ERoute::kOutput));
+  UseDefaultBusArrangement();
 }
 
 IPlugVST3::~IPlugVST3() {
@@ -70,8 +69,6 @@ tresult PLUGIN_API IPlugVST3::initialize(FUnknown* context) {
     if (mInitialized)
       return kResultFalse;
     if (context) {
-      context->addRef();
-      mHostContext = context;
       IHostApplication* host = nullptr;
       if (context->queryInterface(IHostApplication::kIid.Data(), reinterpret_cast<void**>(&host)) == kResultOk && host) {
         String128 name = {};
@@ -80,8 +77,7 @@ tresult PLUGIN_API IPlugVST3::initialize(FUnknown* context) {
         host->release();
       }
     }
-    mInputChannels = std::min(2, MaxNChannels(ERoute::kInput));
-    mOutputChannels = std::min(2, MaxNChannels(ERoute::kOutput));
+    UseDefaultBusArrangement();
     mInitialized = true;
     NotifyAllParamsChanged(kReset);
     return kResultOk;
@@ -101,14 +97,16 @@ tresult PLUGIN_API IPlugVST3::terminate() {
   }
 }
 
+// Stereo where the channel configurations allow it.
+void IPlugVST3::UseDefaultBusArrangement() {
+  mInputChannels = std::min(2, MaxNChannels(ERoute::kInput));
+  mOutputChannels = std::min(2, MaxNChannels(ERoute::kOutput));
+}
+
 void IPlugVST3::ReleaseHostInterfaces() {
   if (mComponentHandler) {
     mComponentHandler->release();
     mComponentHandler = nullptr;
-  }
-  if (mHostContext) {
-    mHostContext->release();
-    mHostContext = nullptr;
   }
   std::fill(mHeldEdits.begin(), mHeldEdits.end(), std::numeric_limits<double>::quiet_NaN());
 }
@@ -149,16 +147,9 @@ tresult PLUGIN_API IPlugVST3::getRoutingInfo(RoutingInfo&, RoutingInfo&) {
   return kNotImplemented;
 }
 
-tresult PLUGIN_API IPlugVST3::activateBus(MediaType type, BusDirection dir, int32 index, TBool state) {
-  try {
-    UiCall call(*this);
-    if (type != kAudio || index != 0 || getBusCount(type, dir) == 0)
-      return kInvalidArgument;
-    (dir == kInput ? mInputBusActive : mOutputBusActive) = state != 0;
-    return kResultTrue;
-  } catch (...) {
-    return kInternalError;
-  }
+// The audio road follows the buffers each block brings, so activation needs no record.
+tresult PLUGIN_API IPlugVST3::activateBus(MediaType type, BusDirection dir, int32 index, TBool) {
+  return type == kAudio && index == 0 && getBusCount(type, dir) > 0 ? kResultTrue : kInvalidArgument;
 }
 
 tresult PLUGIN_API IPlugVST3::setActive(TBool state) {

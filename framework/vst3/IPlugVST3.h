@@ -143,6 +143,7 @@ private:
 
   const IParam* ParamForId(Steinberg::Vst::ParamID id) const;
   void DeliverHeldEdits();
+  void UseDefaultBusArrangement();
   void ReleaseHostInterfaces();
   void PrepareScratchBuffers(int maxFrames);
   template <typename SampleType> void ProcessAudio(Steinberg::Vst::ProcessData& data, int nFrames);
@@ -150,7 +151,6 @@ private:
 
   std::atomic<Steinberg::uint32> mRefCount{1};
   bool mInitialized = false;
-  Steinberg::FUnknown* mHostContext = nullptr;
   Steinberg::Vst::IComponentHandler* mComponentHandler = nullptr;
   std::string mHostName;
   // Hosts take component-handler calls only on their UI thread, which the idle timer thread is not:
@@ -160,10 +160,7 @@ private:
   // Bus layout and activation: changed on the UI thread only while inactive.
   std::atomic<int> mInputChannels{2};
   std::atomic<int> mOutputChannels{2};
-  bool mInputBusActive = false;
-  bool mOutputBusActive = false;
   std::atomic<bool> mActive{false};
-  std::atomic<int> mSymbolicSampleSize{Steinberg::Vst::kSample32};
 
   // Audio-thread buffers, sized in setupProcessing: channel pointer arrays, 32-bit conversion
   // buffers, a zeroed input for unconnected channels and a sink for unconnected outputs.

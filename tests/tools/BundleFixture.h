@@ -42,10 +42,11 @@ protected:
 
   // Initialised, set up, active and processing, as a host leaves it before the first process call.
   std::unique_ptr<vst3host::Plugin> NewProcessingPlugin(double sampleRate, int maxBlock,
-                                                        Steinberg::int32 sampleSize = Steinberg::Vst::kSample32) {
+                                                        Steinberg::int32 sampleSize = Steinberg::Vst::kSample32,
+                                                        Steinberg::int32 processMode = Steinberg::Vst::kRealtime) {
     auto plugin = NewPlugin();
     if (!plugin) return nullptr;
-    EXPECT_EQ(plugin->Setup(sampleRate, maxBlock, sampleSize), Steinberg::kResultOk);
+    EXPECT_EQ(plugin->Setup(sampleRate, maxBlock, sampleSize, processMode), Steinberg::kResultOk);
     EXPECT_EQ(plugin->SetActive(true), Steinberg::kResultOk);
     EXPECT_EQ(plugin->SetProcessing(true), Steinberg::kResultOk);
     return plugin;

@@ -16,12 +16,18 @@ using vst3host::AudioBlock;
 
 namespace {
 
+// Tests that compare two instances render offline: in real time a plug-in may treat a stall between
+// blocks (a loaded test machine) as a transport gap and clear its state.
+constexpr int32 kCompareMode = kOffline;
+
 // Runs the test signal through the plug-in in blocks of the given sizes (cycled) and returns the left
 // and right outputs one after the other.
 std::vector<double> RenderInBlocks(vst3host::Plugin& plugin, int totalFrames, const std::vector<int>& blockSizes,
-                                   int32 sampleSize, int maxBlock, double sampleRate = 48000.0) {
+                                   int32 sampleSize, int maxBlock, double sampleRate = 48000.0,
+                                   int32 processMode = kRealtime) {
   AudioBlock block(2, 2, maxBlock, sampleSize);
   block.Context().sampleRate = sampleRate;
+  block.SetProcessMode(processMode);
   std::vector<double> out(2 * static_cast<std::size_t>(totalFrames));
   int done = 0;
   for (std::size_t n = 0; done < totalFrames; ++n) {
@@ -176,9 +182,9 @@ TEST_F(BundleTest, OutputDoesNotDependOnHowTheHostSplitsBlocks) {
     std::vector<double> reference;
     const std::vector<int>* splits[] = {&wholeBlocks, &ragged, &randomSizes};
     for (const std::vector<int>* sizes : splits) {
-      auto plugin = NewProcessingPlugin(48000.0, 8192, sampleSize);
+      auto plugin = NewProcessingPlugin(48000.0, 8192, sampleSize, kCompareMode);
       ASSERT_TRUE(plugin);
-      const std::vector<double> out = RenderInBlocks(*plugin, kFrames, *sizes, sampleSize, 8192);
+      const std::vector<double> out = RenderInBlocks(*plugin, kFrames, *sizes, sampleSize, 8192, 48000.0, kCompareMode);
       ASSERT_TRUE(AllFinite(out));
       if (reference.empty()) {
         reference = out;
@@ -194,11 +200,12 @@ TEST_F(BundleTest, OutputDoesNotDependOnHowTheHostSplitsBlocks) {
 // Some hosts (and validators' tough tests) send more samples than they announced.
 TEST_F(BundleTest, BlocksLongerThanAnnouncedAreProcessedLikeShortOnes) {
   for (int32 sampleSize : {kSample32, kSample64}) {
-    auto announced = NewProcessingPlugin(48000.0, 256, sampleSize);
-    auto oversized = NewProcessingPlugin(48000.0, 256, sampleSize);
+    auto announced = NewProcessingPlugin(48000.0, 256, sampleSize, kCompareMode);
+    auto oversized = NewProcessingPlugin(48000.0, 256, sampleSize, kCompareMode);
     ASSERT_TRUE(announced && oversized);
-    const std::vector<double> expected = RenderInBlocks(*announced, 8192, {256}, sampleSize, 256);
-    const std::vector<double> out = RenderInBlocks(*oversized, 8192, {1000, 256, 4096}, sampleSize, 4096);
+    const std::vector<double> expected = RenderInBlocks(*announced, 8192, {256}, sampleSize, 256, 48000.0, kCompareMode);
+    const std::vector<double> out =
+        RenderInBlocks(*oversized, 8192, {1000, 256, 4096}, sampleSize, 4096, 48000.0, kCompareMode);
     ASSERT_TRUE(AllFinite(out));
     for (std::size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], expected[i]) << "sample size " << sampleSize << " at " << i;
   }
@@ -252,11 +259,13 @@ TEST_F(BundleTest, ProcessesAtEveryRateHostsUse) {
 
 TEST_F(BundleTest, SeparateInputBuffersStayUntouchedAndInPlaceGivesTheSameOutput) {
   constexpr int kFrames = 4096;
-  auto separate = NewProcessingPlugin(48000.0, kFrames);
-  auto inPlace = NewProcessingPlugin(48000.0, kFrames);
+  auto separate = NewProcessingPlugin(48000.0, kFrames, kSample32, kCompareMode);
+  auto inPlace = NewProcessingPlugin(48000.0, kFrames, kSample32, kCompareMode);
   ASSERT_TRUE(separate && inPlace);
   AudioBlock apart(2, 2, kFrames);
   AudioBlock shared(2, 2, kFrames);
+  apart.SetProcessMode(kCompareMode);
+  shared.SetProcessMode(kCompareMode);
   shared.ProcessInPlace(true);
   for (int n = 0; n < 4; ++n) {
     FillInput(apart, kFrames, n * kFrames);

@@ -2,6 +2,8 @@
 // thread other than the one that set the instance up.
 #include "BundleFixture.h"
 
+#include "host/MemoryStream.h"
+
 #include <array>
 #include <atomic>
 #include <thread>
@@ -63,4 +65,37 @@ TEST_F(BundleTest, ProcessesOnAnotherThreadWhileTheUiThreadReadsParameters) {
   }
   audio.join();
   EXPECT_EQ(plugin->SetActive(false), kResultOk);
+}
+
+// Hosts save and restore projects on their own threads while audio keeps running.
+TEST_F(BundleTest, SavesAndRestoresStateWhileProcessingOnAnotherThread) {
+  auto plugin = NewPlugin();
+  ASSERT_TRUE(plugin);
+  ASSERT_EQ(plugin->Setup(48000.0, 256), kResultOk);
+  ASSERT_EQ(plugin->SetActive(true), kResultOk);
+  ASSERT_EQ(plugin->SetProcessing(true), kResultOk);
+
+  std::atomic<bool> stateDone = false;
+  std::thread state([&] {
+    for (int n = 0; n < 50; ++n) {
+      auto stream = vst3host::MakeHostObject<vst3host::MemoryStream>();
+      EXPECT_EQ(plugin->Component()->getState(stream.Get()), kResultOk);
+      stream->seek(0, kIBSeekSet, nullptr);
+      EXPECT_EQ(plugin->Component()->setState(stream.Get()), kResultOk);
+    }
+    stateDone = true;
+  });
+  // No ASSERT in here: leaving early would abandon the joinable state thread.
+  vst3host::AudioBlock block(2, 2, 256);
+  bool allFinite = true;
+  for (long n = 0; !stateDone; ++n) {
+    qm::test::FillInput(block, 256, n * 256);
+    block.Changes().AddPoint(7, 0, (n % 10) / 10.0);
+    block.Changes().AddPoint(qm::test::kHostBypassId, 0, (n / 7) % 2);
+    EXPECT_EQ(block.Process(*plugin->Processor(), 256), kResultOk);
+    for (int c = 0; c < 2; ++c)
+      for (int i = 0; i < 256; ++i) allFinite = allFinite && std::isfinite(block.Output(c, i));
+  }
+  state.join();
+  EXPECT_TRUE(allFinite);
 }

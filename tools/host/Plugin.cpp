@@ -31,9 +31,9 @@ bool SameIgnoringCase(const std::string& a, const std::string& b) {
 
 } // namespace
 
-std::unique_ptr<Plugin> Plugin::Create(const Module& module, std::string& error, int classIndex) {
+std::unique_ptr<Plugin> Plugin::Create(const Module& module, std::string& error) {
   IPluginFactory& factory = *module.Factory();
-  if (classIndex < 0) classIndex = FindEffectClass(factory);
+  const int classIndex = FindEffectClass(factory);
   PClassInfo info{};
   if (classIndex < 0 || factory.getClassInfo(classIndex, &info) != kResultOk) {
     error = "the factory offers no audio effect class";

@@ -28,9 +28,9 @@ struct ParameterDescription {
 
 class Plugin {
 public:
-  // Creates the first audio-effect class of the module's factory (or the class with the given index)
-  // through the IComponent identifier and finds the processor and controller on the same object.
-  static std::unique_ptr<Plugin> Create(const Module& module, std::string& error, int classIndex = -1);
+  // Creates the first audio-effect class of the module's factory through the IComponent identifier
+  // and finds the processor and controller on the same object.
+  static std::unique_ptr<Plugin> Create(const Module& module, std::string& error);
 
   Plugin(const Plugin&) = delete;
   Plugin& operator=(const Plugin&) = delete;

@@ -51,6 +51,11 @@ TEST_F(WrapperTest, AShortOrEmptyStateFailsAndKeepsTheBypass) {
     EXPECT_EQ(component->setState(stream.Get()), kResultFalse) << size;
     EXPECT_TRUE(plug->GetBypassed()) << size;
   }
+  // Larger than any state this plug-in writes: refused before it is read into memory.
+  plug->GetParam(TestPlug::kGain)->Set(3.0);
+  auto huge = vst3host::MakeHostObject<vst3host::MemoryStream>(std::vector<char>(16 * 1024 * 1024 + 1, '\0'));
+  EXPECT_EQ(component->setState(huge.Get()), kResultFalse);
+  EXPECT_EQ(plug->GetParam(TestPlug::kGain)->Value(), 3.0);
   EXPECT_EQ(component->setState(nullptr), kInvalidArgument);
   EXPECT_EQ(component->getState(nullptr), kInvalidArgument);
 }
