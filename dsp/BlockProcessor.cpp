@@ -196,8 +196,13 @@ void BlockProcessor::ProcessFrames(const double* const* inputs, int32_t inputCha
     if (i == 0) mShared.monoDetected.store(treatAsMono);
     mWetWidth.Configure({widthAmount, treatAsMono ? kWidthMono : kWidthStereo});
 
-    const double drivenL = mSaturatorLeft.Process(inL);
-    const double drivenR = rightDriven ? mSaturatorRight.Process(inR) : drivenL;
+    double drivenL = inL;
+    double drivenR = inR;
+    if (rightDriven) {
+      Saturator::ProcessPair(mSaturatorLeft, mSaturatorRight, drivenL, drivenR);
+    } else {
+      drivenL = drivenR = mSaturatorLeft.Process(inL);
+    }
     if (meters) {
       const double level = std::max(std::abs(mSaturatorLeft.GetDrivenSample()),
                                      rightDriven ? std::abs(mSaturatorRight.GetDrivenSample()) : 0.0);
