@@ -110,9 +110,13 @@ double Saturator::SetDriveDb(double driveDb) noexcept {
 
 double Saturator::ClipCurve(double v) noexcept {
   // Below 1e-6, (|v| / 0.41)^3.1 is under 1e-17, so 1 + it rounds to exactly 1 and the curve gives v
-  // itself: skip the two powers for quiet signals and silence.
-  if (std::fabs(v) < kClipLinearBelow) return v;
-  return v / std::pow(1.0 + std::pow(std::fabs(v) / kClipLevel, kClipExponent), 1.0 / kClipExponent);
+  // itself: skip the work for quiet signals and silence.
+  const double magnitude = std::fabs(v);
+  if (magnitude < kClipLinearBelow) return v;
+  // The two powers as exp and log, which is cheaper than pow and agrees with it to a few units in the last
+  // place. An overflowing power gives 0, as the formula does.
+  const double power = std::exp(kClipExponent * std::log(magnitude / kClipLevel));
+  return v * std::exp(std::log(1.0 + power) * (-1.0 / kClipExponent));
 }
 
 template <std::size_t N>

@@ -59,7 +59,8 @@ TEST(ToneFilter, CutOffsAboveTheLimitAreDesignedAt049TimesTheRate) {
 }
 
 TEST(ToneFilter, ToneLowPassIsMatchedAt8kHz) {
-  const BiquadSection& tone = Designed(20.0, 20000.0, 16000.0, 48000.0).ToneLowPass();
+  const ToneFilter designed = Designed(20.0, 20000.0, 16000.0, 48000.0);
+  const BiquadSection& tone = designed.ToneLowPass();
   EXPECT_NEAR(tone.b0, 0.5358983848622454, 1e-15);
   EXPECT_NEAR(tone.b1, 0.5358983848622454, 1e-15);
   EXPECT_NEAR(tone.a1, 0.0717967697244908, 1e-15);
