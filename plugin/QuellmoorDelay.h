@@ -42,6 +42,8 @@ public:
   ArgbColor GetAccentColor(int alpha) const;
 
   int GetAccentIndex() const { return mAccentIndex.load(); }
+  int GetInputMode() const { return mInputMode.load(); }
+  double GetPublishedTempo() const { return mPublishedTempo.load(); }
   bool OutputGuardEnabled() const { return mOutputGuardEnabled; }
   // Set by OnParamChange; the block processing takes the flag first, then reads the offset.
   bool TapPending() const { return mTapPending.load(std::memory_order_acquire); }
@@ -58,24 +60,25 @@ private:
   // The parameter values and transport the block processing reads, taken once per block.
   BlockParameters ReadBlockParameters() const;
 
-  // Shared between threads.
-  std::atomic<bool> mTapPending{false};
-  std::atomic<bool> mTapHeld{false};
-  std::atomic<int32_t> mTapOffset{0}; // sample offset of the pending tap in its block, -1 from the editor
-  std::atomic<int32_t> mAccentIndex{0}; // AccentPalette row
-  // Between the block processing and the UI thread (the meaning of each: AudioThreadShared).
-  std::atomic<double> mTappedInterval{-1.0};
-  std::atomic<bool> mResetRequest{false};
-  std::atomic<int32_t> mInputMode{static_cast<int32_t>(InputMode::kAuto)};
-  std::atomic<bool> mRedetectRequest{false};
-  std::atomic<bool> mMonoDetected{false};
-  std::atomic<bool> mEditorOpen{false};
-  std::atomic<double> mPublishedTempo{120.0};
-  std::atomic<float> mMeterPeak{0.0f};
-  std::atomic<double> mMeterSumSquares{0.0};
-  std::atomic<int32_t> mMeterFrames{0};
-  std::atomic<float> mDuckReductionDb{0.0f};
-  std::atomic<int32_t> mAudioBlockCounter{0};
+  // Shared between threads as single-word atomics; the audio thread never waits for any of them.
+  // Writer -> reader, by thread.
+  std::atomic<bool> mTapPending{false};      // OnParamChange (audio or UI) -> ProcessBlock takes it
+  std::atomic<bool> mTapHeld{false};         // OnParamChange, by exchange
+  std::atomic<int32_t> mTapOffset{0};        // sample offset of the pending tap, -1 from the editor; stored before mTapPending
+  std::atomic<double> mTappedInterval{-1.0}; // seconds between taps, -1 none: ProcessBlock -> OnIdle takes it
+  std::atomic<bool> mResetRequest{false};    // OnIdle while the host bypasses -> ProcessBlock takes it
+  std::atomic<int32_t> mInputMode{0};        // 0 auto, 1 stereo, 2 left only: settings menu, state reader -> ProcessBlock, OnIdle
+  std::atomic<bool> mRedetectRequest{false}; // settings menu, state reader -> ProcessBlock takes it
+  std::atomic<bool> mMonoDetected{false};    // ProcessBlock -> OnIdle
+  std::atomic<bool> mEditorOpen{false};      // OnUIOpen, OnUIClose -> ProcessBlock
+  std::atomic<double> mPublishedTempo{120.0}; // ProcessBlock -> OnIdle, the repeats display
+  std::atomic<float> mMeterPeak{0.0f};       // ProcessBlock -> OnIdle takes it
+  std::atomic<double> mMeterSumSquares{0.0}; // ProcessBlock -> OnIdle takes it
+  std::atomic<int32_t> mMeterFrames{0};      // ProcessBlock -> OnIdle takes it
+  std::atomic<float> mDuckReductionDb{0.0f}; // ProcessBlock -> the DUCK knob
+  std::atomic<int32_t> mAudioBlockCounter{0}; // ProcessBlock -> the DUCK knob
+  std::atomic<int32_t> mAccentIndex{0};      // AccentPalette row: settings menu, state reader -> UI
+  std::atomic<bool> mRestyleRequest{false};  // settings menu, state reader, OnIdle -> OnIdle takes it
 
   // Read once at construction.
   const bool mOutputGuardEnabled;

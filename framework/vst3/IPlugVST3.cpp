@@ -39,6 +39,8 @@ tresult PLUGIN_API IPlugVST3::queryInterface(const TUID iid, void** obj) {
     found = static_cast<IAudioProcessor*>(this);
   else if (IEditController::kIid.Matches(iid))
     found = static_cast<IEditController*>(this);
+  else if (IEditController2::kIid.Matches(iid))
+    found = static_cast<IEditController2*>(this);
   else if (IProcessContextRequirements::kIid.Matches(iid))
     found = static_cast<IProcessContextRequirements*>(this);
   else if (ChannelContext::IInfoListener::kIid.Matches(iid))

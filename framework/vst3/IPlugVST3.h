@@ -50,6 +50,7 @@ class IPlugVST3 : public IPlugAPIBase,
                   public vst3::ComponentWithStateSlots,
                   public Steinberg::Vst::IAudioProcessor,
                   public vst3::ControllerWithStateSlots,
+                  public Steinberg::Vst::IEditController2,
                   public Steinberg::Vst::IProcessContextRequirements,
                   public Steinberg::Vst::ChannelContext::IInfoListener {
 public:
@@ -112,6 +113,11 @@ public:
   Steinberg::tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value) override;
   Steinberg::tresult PLUGIN_API setComponentHandler(Steinberg::Vst::IComponentHandler* handler) override;
   Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
+
+  // IEditController2: no knob modes, help or about box of our own.
+  Steinberg::tresult PLUGIN_API setKnobMode(Steinberg::Vst::KnobMode) override { return Steinberg::kResultFalse; }
+  Steinberg::tresult PLUGIN_API openHelp(Steinberg::TBool) override { return Steinberg::kResultFalse; }
+  Steinberg::tresult PLUGIN_API openAboutBox(Steinberg::TBool) override { return Steinberg::kResultFalse; }
 
   // ChannelContext::IInfoListener
   Steinberg::tresult PLUGIN_API setChannelContextInfos(Steinberg::Vst::IAttributeList* list) override;

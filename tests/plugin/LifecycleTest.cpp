@@ -11,6 +11,8 @@ using namespace std::chrono_literals;
 
 TEST_F(DelayTest, ANewObjectStartsAtItsDefaults) {
   EXPECT_EQ(delay->GetAccentIndex(), 5);
+  EXPECT_EQ(delay->GetInputMode(), 0);
+  EXPECT_EQ(delay->GetPublishedTempo(), 120.0);
   EXPECT_FALSE(delay->TapPending());
   EXPECT_EQ(Value(kSync), 1.0);
   EXPECT_EQ(Value(kLink), 1.0);

@@ -40,6 +40,21 @@ TEST(Bundle, HasTheLinuxLayoutAndExportsTheEntryPoints) {
   dlclose(library);
 }
 
+// Hosts may enter a module more than once; only the matching exits succeed.
+TEST(Bundle, ModuleEntryAndExitAreCounted) {
+  void* library = dlopen(vst3host::Module::BinaryPath(qm::test::kBundlePath).c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(library, nullptr) << dlerror();
+  auto entry = reinterpret_cast<ModuleEntryFunc>(dlsym(library, "ModuleEntry"));
+  auto exit = reinterpret_cast<ModuleExitFunc>(dlsym(library, "ModuleExit"));
+  ASSERT_TRUE(entry && exit);
+  EXPECT_TRUE(entry(library));
+  EXPECT_TRUE(entry(library));
+  EXPECT_TRUE(exit());
+  EXPECT_TRUE(exit());
+  EXPECT_FALSE(exit()) << "an exit without an entry";
+  dlclose(library);
+}
+
 TEST_F(BundleTest, FactoryIsCreatedOnceAndEveryCallAddsAReference) {
   auto getFactory = reinterpret_cast<GetFactoryProc>(mModule->Symbol("GetPluginFactory"));
   IPluginFactory* first = getFactory();
@@ -131,6 +146,7 @@ TEST_F(BundleTest, OneObjectAnswersAsASingleComponentEffect) {
       {"IComponent", IComponent::kIid, true},
       {"IAudioProcessor", IAudioProcessor::kIid, true},
       {"IEditController", IEditController::kIid, true},
+      {"IEditController2", IEditController2::kIid, true},
       {"IProcessContextRequirements", IProcessContextRequirements::kIid, true},
       {"ChannelContext::IInfoListener", ChannelContext::IInfoListener::kIid, true},
       {"IConnectionPoint", IConnectionPoint::kIid, false},

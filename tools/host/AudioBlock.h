@@ -15,9 +15,6 @@ public:
              Steinberg::int32 sampleSize = Steinberg::Vst::kSample32);
 
   int InputChannels() const { return mInputs.numChannels; }
-  int OutputChannels() const { return mOutputs.numChannels; }
-  int MaxSamples() const { return mMaxSamples; }
-  Steinberg::int32 SampleSize() const { return mSampleSize; }
 
   // Sample access in either precision.
   void SetInput(int channel, int index, double value);

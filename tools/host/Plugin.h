@@ -40,7 +40,6 @@ public:
   // initialize with the host context, then the component handler; the main buses are activated.
   Steinberg::tresult Initialize();
   Steinberg::tresult Terminate();
-  bool Initialized() const { return mInitialized; }
 
   // setupProcessing while inactive.
   Steinberg::tresult Setup(double sampleRate, Steinberg::int32 maxBlock,
@@ -63,7 +62,6 @@ public:
   Steinberg::Vst::IComponent* Component() const { return mComponent.Get(); }
   Steinberg::Vst::IAudioProcessor* Processor() const { return mProcessor.Get(); }
   Steinberg::Vst::IEditController* Controller() const { return mController.Get(); }
-  HostApplication& Host() const { return *mHost.Get(); }
   ComponentHandler& Handler() const { return *mHandler.Get(); }
 
 private:

@@ -40,6 +40,7 @@ TEST_F(WrapperTest, AnswersItsInterfacesOnOneIdentityAndRefusesTheRest) {
       {IComponent::kIid, true},
       {IAudioProcessor::kIid, true},
       {IEditController::kIid, true},
+      {IEditController2::kIid, true},
       {IProcessContextRequirements::kIid, true},
       {ChannelContext::IInfoListener::kIid, true},
       {IConnectionPoint::kIid, false},
