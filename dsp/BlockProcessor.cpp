@@ -15,7 +15,7 @@ constexpr double kSmoothingSec = 0.02;
 constexpr int64_t kGapNs = 200'000'000;       // a longer pause clears the echoes and ends a tap sequence
 constexpr double kTapIgnoreSec = 0.06;        // presses closer than this are contact bounce
 constexpr double kTapSequenceEndSec = 2.0;
-// WidthSettings modes
+// Modes of WidthSettings.
 constexpr int32_t kWidthAuto = 0;
 constexpr int32_t kWidthStereo = 1;
 constexpr int32_t kWidthMono = 2;
@@ -45,9 +45,14 @@ BlockProcessor::BlockProcessor(AudioThreadShared shared, bool outputGuardEnabled
   mInputAnalyser.Prepare(kFallbackSampleRate);
   mDucker.Prepare(kFallbackSampleRate);
   mOutputGuard.SetEnabled(outputGuardEnabled);
-  mMixSmoothCoef = 1.0 - std::exp(-1.0 / (kSmoothingSec * kFallbackSampleRate));
-  mOutputGainCoef = 0.1;
-  mBypassFadeStep = 1.0 / (kSmoothingSec * kFallbackSampleRate);
+  SetRateConstants(kFallbackSampleRate);
+}
+
+void BlockProcessor::SetRateConstants(double sampleRate) {
+  mSampleRate = sampleRate;
+  mMixSmoothCoef = dsp::OnePoleCoef(kSmoothingSec, sampleRate);
+  mOutputGainCoef = dsp::OnePoleCoef(kSmoothingSec / 3.0, sampleRate);  // a third of the mix's time
+  mBypassFadeStep = 1.0 / (kSmoothingSec * sampleRate);                   // a full crossfade takes 20 ms
 }
 
 void BlockProcessor::Reset(double sampleRate, int32_t declaredInputChannels, int32_t maxBlockFrames,
@@ -65,15 +70,10 @@ void BlockProcessor::Reset(double sampleRate, int32_t declaredInputChannels, int
   mInputAnalyser.Prepare(sampleRate);
   mDucker.Prepare(sampleRate);
 
-  mSampleRate = dsp::EffectiveSampleRate(sampleRate);
-  mMixSmoothCoef = 1.0 - std::exp(-1.0 / (kSmoothingSec * mSampleRate));
+  SetRateConstants(dsp::EffectiveSampleRate(sampleRate));
   mMixSnap = true;
-
   mOutputGainTargetDb = std::clamp(parameters.outputDb, -24.0, 24.0);
-  mOutputGainCoef = 1.0 - std::exp(-3.0 / (kSmoothingSec * mSampleRate));
-  mOutputGainCurrentDb = mOutputGainTargetDb;
-
-  mBypassFadeStep = 1.0 / (kSmoothingSec * mSampleRate);
+  mOutputGainCurrentDb = mOutputGainTargetDb;  // no glide after a reset
   const bool active = !IsOn(parameters.bypass);
   mProcessingActive = mWasProcessing = active;
   mBypassFade = active ? 1.0 : 0.0;

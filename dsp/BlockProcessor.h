@@ -81,6 +81,7 @@ class BlockProcessor {
  private:
   static constexpr int kTapRing = 5;
 
+  void SetRateConstants(double sampleRate);
   void MeasureTap(int32_t frames, const BlockParameters& parameters);
   void ClearProcessingState();
   void ProcessFrames(const double* const* inputs, int32_t inputChannels, double* const* outputs,
@@ -98,7 +99,7 @@ class BlockProcessor {
   Ducker mDucker;
   OutputGuard mOutputGuard;
 
-  double mSampleRate = 48000.0;  // sanitised: 48000 when the host gave none
+  double mSampleRate;  // sanitised: 48000 when the host gave none
   double mMixSmoothCoef;
   double mMixCurrent = 1.0;
   double mMixTarget = 1.0;
