@@ -428,6 +428,23 @@ TEST(BlockProcessor, TheRightDriveStageRestsInLeftOnlyMode) {
   }
 }
 
+TEST(BlockProcessor, TheRightDriveStageResumesFromSilenceAfterLeftOnlyMode) {
+  Rig rig;
+  rig.shared.editorOpen = true;
+  Channels loudRight = Silence(2, kBlock);
+  for (double& x : loudRight[1]) x = 0.5;
+  const Channels silence = Silence(2, kBlock);
+  Channels out = Silence(2, kBlock);
+  rig.shared.inputMode = static_cast<int32_t>(InputMode::kStereo);
+  rig.Block(loudRight, &out, 0, kBlock, 2);  // leaves the right stage's filters ringing
+  rig.shared.inputMode = static_cast<int32_t>(InputMode::kLeftOnly);
+  rig.Block(silence, &out, 0, kBlock, 2);
+  rig.shared.inputMode = static_cast<int32_t>(InputMode::kStereo);
+  rig.shared.meterPeak = 0.0f;
+  rig.Block(silence, &out, 0, kBlock, 2);
+  EXPECT_EQ(rig.shared.meterPeak, 0.0f) << "nothing of the input from before left-only mode";
+}
+
 TEST(BlockProcessor, MetersRunOnlyWhileTheEditorIsOpen) {
   const Channels in = Noise(2, 3000, 17);
   Rig rig;
