@@ -15,7 +15,9 @@ struct StereoSample {
 // The feedback gain follows a compander of the input and echo envelopes: while echoes are louder than the
 // input they are held under it, while the input is louder they are pressed down by (echo/input)^k. The input
 // is added latency + 1 slots behind the write position, so that a dry sample's first echo arrives exactly
-// one delay time after it although the drive stage delays the engine input by `latency` samples.
+// one delay time after it although the drive stage delays the engine input by `latency` samples. Once the
+// input envelope has died away the compander lets go; the loop gain is then kept at or under the inverse
+// of the flutter peak, so that echoes never grow out of silence.
 //
 // Prepare is the only operation that allocates. Reset clears the signal state; the first SetParams after
 // either snaps delays, feedback and wobble to their targets, later ones glide. Per block the owner calls
@@ -31,7 +33,6 @@ public:
   // Current read delay of one line in seconds.
   double GetDelaySeconds(bool right) const noexcept;
 
-  const DelayLine& Line(bool right) const noexcept { return right ? mRight : mLeft; }
   std::uint64_t LineLength() const noexcept { return mLineLength; }
   double SampleRate() const noexcept { return mSampleRate; }
 

@@ -45,7 +45,8 @@ void DelayLine::Push(double x) noexcept {
 void DelayLine::AddAt(std::uint64_t age, double x) noexcept {
   if (!FitsInFloat(x)) return;
   const std::uint64_t length = mRing.size();
-  float& slot = mRing[(mWriteIndex + length - age % length) % length];
+  const std::uint64_t back = age < length ? age : age % length;  // no division in the usual case
+  float& slot = mRing[mWriteIndex >= back ? mWriteIndex - back : mWriteIndex + length - back];
   const float sum = static_cast<float>(x) + slot;
   if (std::isfinite(sum)) slot = sum;
 }

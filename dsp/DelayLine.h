@@ -33,11 +33,7 @@ public:
   void ClearHistory() noexcept;
 
   ToneFilter& Tone() noexcept { return mTone; }
-  const ToneFilter& Tone() const noexcept { return mTone; }
-  std::uint64_t Length() const noexcept { return mRing.size(); }
   double Delay() const noexcept { return mDelay; }
-  double TargetDelay() const noexcept { return mTargetDelay; }
-  double GlideCoef() const noexcept { return mGlide; }
 
 private:
   double Tap(std::int64_t position) const noexcept;

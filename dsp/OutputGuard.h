@@ -12,7 +12,6 @@ class OutputGuard {
 public:
   // Set once by the owner before processing starts.
   void SetEnabled(bool enabled) noexcept { mEnabled = enabled; }
-  bool IsEnabled() const noexcept { return mEnabled; }
 
   void Prepare(std::int32_t channels, std::int32_t frames);
   // First step of every block, before anything may overwrite inputs processed in place.

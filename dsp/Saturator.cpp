@@ -126,16 +126,12 @@ void Saturator::OversampleChannels(const std::array<Saturator*, N>& stages, std:
   constexpr std::uint64_t kDownSize = 2 * kHalfTaps;
 
   std::array<const double*, N> upNewest;
-  std::array<double, N> clippedOdd;
   for (std::size_t c = 0; c < N; ++c) {
     Saturator& s = *stages[c];
     s.mUpRing[s.mUpIndex] = x[c];
     s.mUpRing[s.mUpIndex + kHalfTaps] = x[c];
     upNewest[c] = &s.mUpRing[s.mUpIndex + kHalfTaps];
     s.mUpIndex = (s.mUpIndex + 1) % kHalfTaps;
-    // Interpolator, odd phase: only the centre tap counts, doubled to 1, so it is the input of 15 samples
-    // ago. It does not depend on x, so it is clipped first and its powers overlap the sums below.
-    clippedOdd[c] = ClipCurve(upNewest[c][-15]);
   }
 
   // Interpolator, even phase: x and its 31 predecessors against the even taps, doubled for the zero-stuffing.
@@ -154,11 +150,14 @@ void Saturator::OversampleChannels(const std::array<Saturator*, N>& stages, std:
   std::array<double, N> out;
   for (std::size_t c = 0; c < N; ++c) out[c] = SymmetricSum(taps, downNewest[c], 2);
 
+  // Interpolator, odd phase: only the centre tap counts, doubled to 1, so it is the input of 15 samples
+  // ago. Nothing reads it before the next sample, so it is clipped last, off this sample's critical path.
   for (std::size_t c = 0; c < N; ++c) {
     Saturator& s = *stages[c];
     x[c] = out[c] + centreTap * downNewest[c][-31];
-    s.mDownRing[s.mDownIndex + 1] = clippedOdd[c];
-    s.mDownRing[s.mDownIndex + 1 + kDownSize] = clippedOdd[c];
+    const double clippedOdd = ClipCurve(upNewest[c][-15]);
+    s.mDownRing[s.mDownIndex + 1] = clippedOdd;
+    s.mDownRing[s.mDownIndex + 1 + kDownSize] = clippedOdd;
     s.mDownIndex = (s.mDownIndex + 2) % kDownSize;
   }
 }

@@ -1,6 +1,7 @@
 // Cost per stereo frame of each signal-processing class and of the whole chain, at 48 kHz.
 #include "DelayEngine.h"
 #include "Ducker.h"
+#include "OutputGuard.h"
 #include "EngineSettings.h"
 #include "Saturator.h"
 #include "WidthProcessor.h"
@@ -201,6 +202,23 @@ void BM_Ducker(benchmark::State& state, ChainSettings (*settings)()) {
   }
 }
 
+// The guard works per block: one iteration is a 512-frame stereo block copied aside and scanned; the
+// counter gives the cost per frame.
+void BM_OutputGuard(benchmark::State& state) {
+  constexpr int kBlock = 512;
+  OutputGuard guard;
+  guard.Prepare(2, kBlock);
+  std::vector<double> left(TestSignal().begin(), TestSignal().begin() + kBlock);
+  std::vector<double> right(TestSignal().begin() + kBlock, TestSignal().begin() + 2 * kBlock);
+  double* channels[2] = {left.data(), right.data()};
+  for (auto _ : state) {
+    guard.Capture(channels, 2, kBlock);
+    benchmark::DoNotOptimize(guard.CheckAndReplace(channels, 2, kBlock));
+  }
+  state.counters["per_frame"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kBlock, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 }  // namespace
 
 BENCHMARK_CAPTURE(BM_Chain, Default, DefaultSettings);
@@ -215,3 +233,4 @@ BENCHMARK_CAPTURE(BM_Width, Default, DefaultSettings);
 BENCHMARK_CAPTURE(BM_Width, Heavy, HeavySettings);
 BENCHMARK_CAPTURE(BM_Ducker, Default, DefaultSettings);
 BENCHMARK_CAPTURE(BM_Ducker, Heavy, HeavySettings);
+BENCHMARK(BM_OutputGuard);

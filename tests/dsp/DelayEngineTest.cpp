@@ -2,6 +2,7 @@
 #include "DelayEngine.h"
 #include "Saturator.h"
 
+#include "AllocationCounter.h"
 #include "SignalMeasure.h"
 
 #include <gtest/gtest.h>
@@ -197,6 +198,19 @@ TEST(DelayEngine, WobbleSetsWowAndFlutterDepth) {
   }
 }
 
+TEST(DelayEngine, WobbleTurnedBackToZeroLeavesPlainReads) {
+  EngineSettings settings = Plain(0.01, 0.01, 0.0);
+  settings.wobble = 1.0;
+  DelayEngine engine = Prepared(settings);
+  RunFrames(engine, std::vector<double>(48000, 0.1), std::vector<double>(48000, 0.1));
+  settings.wobble = 0.0;
+  engine.SetParams(settings);
+  RunFrames(engine, std::vector<double>(96000, 0.1), std::vector<double>(96000, 0.1));
+  // The smoothed wobble has reached exactly 0: no flutter gain, no wow offset, the echo is the input.
+  const Output out = RunFrames(engine, std::vector<double>(1000, 0.1), std::vector<double>(1000, 0.1));
+  for (double y : out.left) EXPECT_EQ(y, static_cast<double>(0.1f));
+}
+
 TEST(DelayEngine, FeedbackOutsideItsRangeIsClamped) {
   struct Case {
     double feedback, secondEchoArea;
@@ -276,6 +290,31 @@ TEST(DelayEngine, ResetForgetsTheEchoesAndBehavesLikeAFreshEngine) {
     ASSERT_NEAR(a.left[n], b.left[n], 1e-7) << n;
     ASSERT_NEAR(a.right[n], b.right[n], 1e-7) << n;
   }
+}
+
+TEST(DelayEngine, ProcessingAndSettingsChangesDoNotAllocate) {
+  EngineSettings settings = Plain(0.3, 0.2, 0.7, 1);
+  DelayEngine engine = Prepared(settings);
+  Saturator left, right;
+  left.Prepare(kFs);
+  right.Prepare(kFs);
+  const long allocations = dsptest::AllocationsDuring([&] {
+    for (int block = 0; block < 20; ++block) {
+      settings.timeLeftSec = 0.1 + 0.05 * block;
+      settings.lowCutHz = 100.0 + block;
+      settings.wobble = 0.1 * block;
+      left.SetDriveDb(block);
+      right.SetDriveDb(-block);
+      engine.SetParams(settings);
+      for (int n = 0; n < 512; ++n) {
+        double l = 0.3 * std::sin(n * 0.01), r = 0.2;
+        Saturator::ProcessPair(left, right, l, r);
+        engine.ProcessFrame(l, r);
+      }
+      if (block == 10) engine.Reset();
+    }
+  });
+  EXPECT_EQ(allocations, 0);
 }
 
 // Peak magnitude of the left and right echoes over consecutive windows of `windowSec` of silence.

@@ -1,6 +1,8 @@
 // Output guard: which samples trip it, what replaces the block, and when no copy exists.
 #include "OutputGuard.h"
 
+#include "AllocationCounter.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -71,6 +73,19 @@ TEST(OutputGuard, WithoutACopyATripGivesSilence) {
   Block out2({1, 1, 1}, {1, std::nan(""), 1});
   EXPECT_TRUE(unprepared.CheckAndReplace(out2.channels, 2, 3));
   EXPECT_EQ(out2.right, (std::vector<double>{0, 0, 0}));
+}
+
+TEST(OutputGuard, OnlyPrepareAllocates) {
+  OutputGuard guard;
+  EXPECT_GT(dsptest::AllocationsDuring([&] { guard.Prepare(2, 512); }), 0);
+  std::vector<double> left(512, 0.1), right(512, HUGE_VAL);
+  double* channels[2] = {left.data(), right.data()};
+  EXPECT_EQ(dsptest::AllocationsDuring([&] {
+              guard.Prepare(2, 512);  // unchanged sizes
+              guard.Capture(channels, 2, 512);
+              EXPECT_TRUE(guard.CheckAndReplace(channels, 2, 512));
+            }),
+            0);
 }
 
 TEST(OutputGuard, DisabledGuardLetsEverythingThrough) {

@@ -150,4 +150,17 @@ TEST(WidthProcessor, DecorrelatorRestartsFromSilentRings) {
   EXPECT_EQ(Process(used, in).left, Process(fresh, in).left);
 }
 
+TEST(WidthProcessor, BadRatesCountAs48k) {
+  const Stereo in = Noise(30000, 0.5, 0.2, 0.3);
+  WidthProcessor reference = Prepared(0.8f, 0);
+  const Stereo expected = Process(reference, in);
+  for (double rate : {0.0, -96000.0, std::nan("")}) {
+    WidthProcessor w;
+    w.Prepare(rate);
+    w.Configure({0.8f, 0});
+    w.Reset();
+    EXPECT_EQ(Process(w, in).left, expected.left) << rate;
+  }
+}
+
 }  // namespace
