@@ -130,7 +130,7 @@ TEST_F(HostInfoTest, ReaperGivesTrackNumberNameAndCustomColour) {
   gReaper.name = "";
   EXPECT_EQ(delay->GetTrackTitle(), "#3");
   gReaper.name = std::string(600, 'n'); // longer than the 511 bytes taken
-  EXPECT_EQ(delay->GetTrackTitle(), "#3: " + std::string(511, 'n'));
+  EXPECT_EQ(delay->GetTrackTitle(), std::string("#3: ").append(511, 'n'));
   gReaper.number = std::numeric_limits<double>::quiet_NaN();
   gReaper.name = "Vox";
   EXPECT_EQ(delay->GetTrackTitle(), "#0: Vox");

@@ -21,6 +21,13 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
+// Appends the parts; "text" + std::string would trip a false GCC 12 warning at -O3.
+template <typename... Parts> std::string Line(const Parts&... parts) {
+  std::string line;
+  (line += ... += parts);
+  return line;
+}
+
 // Three parameters; every hook and host call is recorded as one line.
 class RecordingPlug : public IPlugAPIBase {
 public:
@@ -32,14 +39,14 @@ public:
   ~RecordingPlug() override { StopIdleTimer(); }
 
   void OnParamChange(int idx, EParamSource source, int offset) override {
-    Log("change " + std::to_string(idx) + " src " + std::to_string(source) + " @" + std::to_string(offset) + " = " +
-        std::to_string(GetParam(idx)->Value()));
+    Log(Line("change ", std::to_string(idx), " src ", std::to_string(source), " @", std::to_string(offset), " = ",
+             std::to_string(GetParam(idx)->Value())));
   }
   void OnParamChangeUI(int idx, EParamSource source) override {
-    Log("changeUI " + std::to_string(idx) + " src " + std::to_string(source));
+    Log(Line("changeUI ", std::to_string(idx), " src ", std::to_string(source)));
   }
   void SendParameterValueFromDelegate(int idx, double value, bool normalized) override {
-    Log("delegate " + std::to_string(idx) + " " + std::to_string(value) + (normalized ? " n" : ""));
+    Log(Line("delegate ", std::to_string(idx), " ", std::to_string(value), normalized ? " n" : ""));
   }
   void OnIdle() override {
     Log("idle");
@@ -55,9 +62,9 @@ public:
   bool throwInIdle = false;
 
 protected:
-  void InformHostOfBeginEdit(int idx) override { Log("begin " + std::to_string(idx)); }
-  void InformHostOfPerformEdit(int idx, double n) override { Log("perform " + std::to_string(idx) + " " + std::to_string(n)); }
-  void InformHostOfEndEdit(int idx) override { Log("end " + std::to_string(idx)); }
+  void InformHostOfBeginEdit(int idx) override { Log(Line("begin ", std::to_string(idx))); }
+  void InformHostOfPerformEdit(int idx, double n) override { Log(Line("perform ", std::to_string(idx), " ", std::to_string(n))); }
+  void InformHostOfEndEdit(int idx) override { Log(Line("end ", std::to_string(idx))); }
 
 private:
   void Log(std::string line) { log.push_back(std::move(line)); }

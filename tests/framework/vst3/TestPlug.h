@@ -18,6 +18,13 @@
 #include <string>
 #include <vector>
 
+// Appends the parts; "text" + std::string would trip a false GCC 12 warning at -O3.
+template <typename... Parts> std::string Line(const Parts&... parts) {
+  std::string line;
+  (line += ... += parts);
+  return line;
+}
+
 class TestPlug : public iplug::IPlugVST3 {
 public:
   static constexpr int kGain = 0, kSwitch = 1, kChoice = 2;
@@ -27,7 +34,7 @@ public:
     GetParam(kSwitch)->InitBool("Switch", false);
     GetParam(kChoice)->InitEnum("Choice", 1, 4);
     for (int i = 0; i < 4; ++i)
-      GetParam(kChoice)->SetDisplayText(i, ("c" + std::to_string(i)).c_str());
+      GetParam(kChoice)->SetDisplayText(i, Line("c", std::to_string(i)).c_str());
   }
   ~TestPlug() override { StopIdleTimer(); }
 
@@ -43,7 +50,7 @@ public:
         outputs[c][i] = 2.0 * inputs[c][i];
   }
   void OnParamChange(int idx, iplug::EParamSource source, int offset) override {
-    changes.push_back("change " + std::to_string(idx) + " src " + std::to_string(source) + " @" + std::to_string(offset));
+    changes.push_back(Line("change ", std::to_string(idx), " src ", std::to_string(source), " @", std::to_string(offset)));
   }
   void OnReset() override { ++resets; }
   void OnIdle() override {
