@@ -2,6 +2,7 @@
 #include "Saturator.h"
 
 #include "DspCommon.h"
+#include "PairMath.h"
 
 #include <cmath>
 
@@ -11,6 +12,7 @@ constexpr double kMaxDriveDb = 18.0;
 constexpr double kClipLevel = 0.41;
 constexpr double kClipExponent = 3.1;
 constexpr double kClipLinearBelow = 1e-6;
+constexpr double kClipLaneLimit = 1e6;  // beyond it the lane math could overflow; the formula takes over
 constexpr double kKaiserBeta = 8.0;
 
 // Zeroth-order modified Bessel function by its power series, 39 terms.
@@ -35,6 +37,27 @@ double SymmetricSum(const std::array<double, 32>& taps, const double* newest, st
         taps[static_cast<std::size_t>(k)] * (newest[-k * stride] + newest[-(31 - k) * stride]);
   }
   return (partial[0] + partial[1]) + (partial[2] + partial[3]);
+}
+
+// The clip curve by its formula, for the rare values the lane math does not take. Where the inner power
+// overflows (|v| beyond about 1e99) it gives 0.
+double ClipByFormula(double v) noexcept {
+  return v / std::pow(1.0 + std::pow(std::fabs(v) / kClipLevel, kClipExponent), 1.0 / kClipExponent);
+}
+
+// The clip curve on two values. Below 1e-6, (|v| / 0.41)^3.1 is under 1e-17, so 1 + it rounds to exactly 1
+// and the curve gives v itself. Up to 1e6 the two powers are taken with the lane exp and log, which agree
+// with pow to a few units in the last place; beyond that, and for NaN, the formula decides.
+dsp::Pair ClipPair(dsp::Pair v) noexcept {
+  const dsp::Pair magnitude = v < 0.0 ? -v : v;
+  const dsp::PairBits inLaneRange = (magnitude >= kClipLinearBelow) & (magnitude <= kClipLaneLimit);
+  const dsp::Pair safe = inLaneRange ? magnitude : 1.0;  // keeps zeros, huge values and NaN out of the lanes
+  const dsp::Pair power = dsp::ExpPair(kClipExponent * dsp::LogPair(safe / kClipLevel));
+  dsp::Pair clipped = v * dsp::ExpPair(dsp::LogPair(1.0 + power) * (-1.0 / kClipExponent));
+  for (int lane = 0; lane < 2; ++lane) {
+    if (inLaneRange[lane] == 0) clipped[lane] = magnitude[lane] < kClipLinearBelow ? v[lane] : ClipByFormula(v[lane]);
+  }
+  return clipped;
 }
 
 }  // namespace
@@ -108,19 +131,11 @@ double Saturator::SetDriveDb(double driveDb) noexcept {
   return mGainTarget;
 }
 
-double Saturator::ClipCurve(double v) noexcept {
-  // Below 1e-6, (|v| / 0.41)^3.1 is under 1e-17, so 1 + it rounds to exactly 1 and the curve gives v
-  // itself: skip the work for quiet signals and silence.
-  const double magnitude = std::fabs(v);
-  if (magnitude < kClipLinearBelow) return v;
-  // The two powers as exp and log, which is cheaper than pow and agrees with it to a few units in the last
-  // place. An overflowing power gives 0, as the formula does.
-  const double power = std::exp(kClipExponent * std::log(magnitude / kClipLevel));
-  return v * std::exp(std::log(1.0 + power) * (-1.0 / kClipExponent));
-}
+double Saturator::ClipCurve(double v) noexcept { return ClipPair(dsp::Pair{v, v})[0]; }
 
 template <std::size_t N>
 void Saturator::OversampleChannels(const std::array<Saturator*, N>& stages, std::array<double, N>& x) noexcept {
+  static_assert(N == 1 || N == 2, "the clip works on pairs of values");
   const std::array<double, kHalfTaps>& taps = EvenHalfbandTaps();
   const double centreTap = HalfbandTaps()[31];
   constexpr std::uint64_t kDownSize = 2 * kHalfTaps;
@@ -134,30 +149,43 @@ void Saturator::OversampleChannels(const std::array<Saturator*, N>& stages, std:
     s.mUpIndex = (s.mUpIndex + 1) % kHalfTaps;
   }
 
-  // Interpolator, even phase: x and its 31 predecessors against the even taps, doubled for the zero-stuffing.
-  std::array<double, N> evenSum;
-  for (std::size_t c = 0; c < N; ++c) evenSum[c] = SymmetricSum(taps, upNewest[c], 1);
+  // Interpolator. Even phase: x and its 31 predecessors against the even taps, doubled for the
+  // zero-stuffing. Odd phase: only the centre tap counts, doubled to 1, so it is the input of 15 samples ago.
+  std::array<double, N> even, odd;
+  for (std::size_t c = 0; c < N; ++c) {
+    even[c] = 2.0 * SymmetricSum(taps, upNewest[c], 1);
+    odd[c] = upNewest[c][-15];
+  }
+  // Clipped two values at a time: one channel's two phases, or a pair's even phases now and its odd phases
+  // after the decimator (nothing reads them before the next sample, so they stay off the critical path).
+  std::array<double, N> clippedEven, clippedOdd;
+  if constexpr (N == 1) {
+    const dsp::Pair clipped = ClipPair(dsp::Pair{even[0], odd[0]});
+    clippedEven[0] = clipped[0];
+    clippedOdd[0] = clipped[1];
+  } else {
+    const dsp::Pair clipped = ClipPair(dsp::Pair{even[0], even[1]});
+    clippedEven = {clipped[0], clipped[1]};
+  }
 
   // Decimator evaluated at the even sub-sample; of its odd-numbered taps only the centre one is non-zero.
   std::array<const double*, N> downNewest;
   for (std::size_t c = 0; c < N; ++c) {
     Saturator& s = *stages[c];
-    const double clippedEven = ClipCurve(2.0 * evenSum[c]);
-    s.mDownRing[s.mDownIndex] = clippedEven;
-    s.mDownRing[s.mDownIndex + kDownSize] = clippedEven;
+    s.mDownRing[s.mDownIndex] = clippedEven[c];
+    s.mDownRing[s.mDownIndex + kDownSize] = clippedEven[c];
     downNewest[c] = &s.mDownRing[s.mDownIndex + kDownSize];
+    x[c] = SymmetricSum(taps, downNewest[c], 2) + centreTap * downNewest[c][-31];
   }
-  std::array<double, N> out;
-  for (std::size_t c = 0; c < N; ++c) out[c] = SymmetricSum(taps, downNewest[c], 2);
 
-  // Interpolator, odd phase: only the centre tap counts, doubled to 1, so it is the input of 15 samples
-  // ago. Nothing reads it before the next sample, so it is clipped last, off this sample's critical path.
+  if constexpr (N == 2) {
+    const dsp::Pair clipped = ClipPair(dsp::Pair{odd[0], odd[1]});
+    clippedOdd = {clipped[0], clipped[1]};
+  }
   for (std::size_t c = 0; c < N; ++c) {
     Saturator& s = *stages[c];
-    x[c] = out[c] + centreTap * downNewest[c][-31];
-    const double clippedOdd = ClipCurve(upNewest[c][-15]);
-    s.mDownRing[s.mDownIndex + 1] = clippedOdd;
-    s.mDownRing[s.mDownIndex + 1 + kDownSize] = clippedOdd;
+    s.mDownRing[s.mDownIndex + 1] = clippedOdd[c];
+    s.mDownRing[s.mDownIndex + 1 + kDownSize] = clippedOdd[c];
     s.mDownIndex = (s.mDownIndex + 2) % kDownSize;
   }
 }

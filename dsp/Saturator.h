@@ -56,7 +56,8 @@ public:
   double Gain() const noexcept { return mGain; }
 
   // v / (1 + (|v| / 0.41)^3.1)^(1 / 3.1): odd, follows v for small v and approaches +-0.41 (and gives 0
-  // where the power overflows, beyond |v| of about 1e99, as the formula does).
+  // where the power overflows, beyond |v| of about 1e99, as the formula does). Evaluated with fast exp and
+  // log, it agrees with the formula's pow to a few units in the last place.
   static double ClipCurve(double v) noexcept;
 
   // The clip at twice the rate, with the interpolator and decimator delaying by 31 base-rate samples.

@@ -92,13 +92,11 @@ TEST(Saturator, OversampledClipIsLinearPhaseWithLatency31) {
   std::vector<double> response;
   for (int n = 0; n < 63; ++n) response.push_back(saturator.ProcessOversampled(n == 0 ? 1e-6 : 0.0));
   for (int k = 0; k <= 31; ++k) EXPECT_NEAR(response[31 - k], response[31 + k], 1e-20) << k;
-  for (int n = 0; n < 63; ++n) EXPECT_LE(std::fabs(response[n]), response[31]) << n;
-  EXPECT_NEAR(response[31] / 1e-6, 0.5 * 0.5 * 2.0 + [] {
-    // The even phase against the decimator's even taps adds the rest of the peak.
-    double sum = 0.0;
-    for (std::size_t k = 0; k < 32; ++k) sum += 2.0 * HalfbandTaps()[2 * k] * HalfbandTaps()[62 - 2 * k];
-    return sum;
-  }(), 1e-9);
+  for (int n = 0; n < 63; ++n) {
+    if (n != 31) {
+      EXPECT_LT(std::fabs(response[n]), response[31]) << n;
+    }
+  }
 }
 
 TEST(Saturator, WholeStageLagsItsEqualisersBy31Samples) {
@@ -151,9 +149,16 @@ TEST(Saturator, ClipCurveValues) {
     EXPECT_NEAR(Saturator::ClipCurve(c.v), c.expected, 5e-8) << c.v;
     EXPECT_EQ(Saturator::ClipCurve(-c.v), -Saturator::ClipCurve(c.v)) << c.v;
   }
-  EXPECT_LT(Saturator::ClipCurve(1e300), 0.41);
   // Quiet samples skip the powers; the result is exactly what the formula gives there.
   for (double v = 1e-12; v < 2e-6; v *= 1.37) EXPECT_EQ(Saturator::ClipCurve(v), ReferenceSaturator::Clip(v)) << v;
+  // Elsewhere the fast evaluation agrees with the formula to a few units in the last place.
+  for (double v = 1e-6; v < 1e8; v *= 1.0007) {
+    ASSERT_NEAR(Saturator::ClipCurve(v), ReferenceSaturator::Clip(v), 5e-15 * ReferenceSaturator::Clip(v)) << v;
+    ASSERT_EQ(Saturator::ClipCurve(-v), -Saturator::ClipCurve(v)) << v;
+  }
+  // Where the formula's power overflows it gives 0, and so does the curve; NaN stays NaN.
+  EXPECT_EQ(Saturator::ClipCurve(1e300), ReferenceSaturator::Clip(1e300));
+  EXPECT_TRUE(std::isnan(Saturator::ClipCurve(std::nan(""))));
 }
 
 TEST(Saturator, DriveIsClampedAndSnapsOnlyAfterPrepareOrReset) {

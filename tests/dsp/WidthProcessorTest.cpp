@@ -138,15 +138,17 @@ TEST(WidthProcessor, ChangingTheModeForgetsTheVerdict) {
 }
 
 TEST(WidthProcessor, DecorrelatorRestartsFromSilentRings) {
-  const Stereo in = Noise(4000, 0.5, 0.5, 0.0);
+  const Stereo fadeOut = Noise(48000, 0.5, 0.5, 0.0);
   WidthProcessor used = Prepared(1.0f, 2);
-  Process(used, Noise(10000, 0.5, 0.5, 0.0));
+  Process(used, Noise(10000, 0.3, 0.3, 0.0));  // the all-pass rings fill
   used.Configure({0.0f, 2});
-  Process(used, Noise(48000, 0.5, 0.5, 0.0));  // decorrelation faded out
-  used.Reset();                                  // gains jump back; decor rings were already cleared
+  WidthProcessor fresh = Prepared(0.0f, 2);
+  Process(used, fadeOut);  // the decorrelated part fades to exactly 0 and the stage stops
+  Process(fresh, fadeOut);
+
   used.Configure({1.0f, 2});
-  used.Reset();
-  WidthProcessor fresh = Prepared(1.0f, 2);
+  fresh.Configure({1.0f, 2});
+  const Stereo in = Noise(4000, 0.5, 0.5, 0.0);
   EXPECT_EQ(Process(used, in).left, Process(fresh, in).left);
 }
 
