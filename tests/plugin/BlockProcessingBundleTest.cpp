@@ -3,6 +3,7 @@
 #include "BundleFixture.h"
 
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -19,7 +20,8 @@ namespace {
 using Channels = std::vector<std::vector<double>>;
 using PlainValues = std::vector<std::pair<ParamID, double>>;
 
-constexpr ParamID kTimeL = 1, kTimeR = 2, kSync = 5, kLink = 6, kPingPong = 8, kWobble = 12, kMix = 17;
+constexpr ParamID kBypass = 0, kTimeL = 1, kTimeR = 2, kSync = 5, kLink = 6, kPingPong = 8, kDrive = 9, kWobble = 12,
+                  kWidth = 13, kDuck = 15, kMix = 17, kOutput = 18;
 
 struct Layout {
   int inputs;
@@ -150,6 +152,61 @@ TEST_F(BlockProcessingTest, TheDryPathIsBitExact) {
   ASSERT_EQ(half.size(), 2u);
   for (int c = 0; c < 2; ++c)
     for (int i = 0; i < 24000; ++i) ASSERT_EQ(half[c][i], in[c][i]) << "before the first echo, at " << i;
+}
+
+double Peak(const std::vector<double>& channel, int from, int to) {
+  double peak = 0.0;
+  for (int i = from; i < to; ++i) peak = std::max(peak, std::abs(channel[i]));
+  return peak;
+}
+
+TEST_F(BlockProcessingTest, EachParameterReachesTheProcessing) {
+  // Echoes of the first 0.5 s of a steadily playing stereo input, at the defaults and changed.
+  const Channels in = TestSignal(2, 28000);
+  const Channels baseline = Render(in, 2, 48000.0, {});
+  const int echoFrom = 24000, echoTo = 28000;
+  struct Case {
+    const char* name;
+    PlainValues values;
+    std::function<void(const Channels& out)> check;
+  };
+  const Case cases[] = {
+      {"Bypass: after the 20 ms crossfade the input passes unchanged", {{kBypass, 1.0}},
+       [&](const Channels& out) {
+         for (int c = 0; c < 2; ++c)
+           for (int i = 1024; i < echoTo; ++i) ASSERT_EQ(out[c][i], in[c][i]) << c << " " << i;
+       }},
+      {"Output +6 dB on the dry signal", {{kMix, 0.0}, {kOutput, 6.0}},
+       [&](const Channels& out) { EXPECT_NEAR(out[0][echoTo - 1] / in[0][echoTo - 1], std::pow(10.0, 0.3), 1e-6); }},
+      {"Width -100 makes the echoes mono", {{kWidth, -100.0}},
+       [&](const Channels& out) {
+         // The side gain glides to 0 with 50 ms: half a second in, 1e-4 of the way is left.
+         double side = 0.0;
+         double baselineSide = 0.0;
+         for (int i = echoFrom; i < echoTo; ++i) {
+           side = std::max(side, std::abs(out[0][i] - out[1][i]));
+           baselineSide = std::max(baselineSide, std::abs(baseline[0][i] - baseline[1][i]));
+         }
+         EXPECT_GT(baselineSide, 0.01);
+         EXPECT_LT(side, 1e-3 * baselineSide);
+       }},
+      {"Duck 24 dB holds the echoes down while the input plays", {{kDuck, 24.0}},
+       [&](const Channels& out) {
+         EXPECT_LT(Peak(out[0], echoFrom, echoTo), 0.2 * Peak(baseline[0], echoFrom, echoTo));
+       }},
+      {"Drive +18 dB saturates the echoes", {{kDrive, 18.0}},
+       [&](const Channels& out) {
+         double difference = 0.0;
+         for (int i = echoFrom; i < echoTo; ++i) difference = std::max(difference, std::abs(out[0][i] - baseline[0][i]));
+         EXPECT_GT(difference, 0.01);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Channels out = Render(in, 2, 48000.0, c.values);
+    ASSERT_EQ(out.size(), 2u);
+    c.check(out);
+  }
 }
 
 // Sets or removes an environment variable for one scope.
