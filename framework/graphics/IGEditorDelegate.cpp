@@ -90,7 +90,9 @@ bool IGEditorDelegate::EditorResizeFromUI(int physWidth, int physHeight, bool ne
 bool IGEditorDelegate::EditorResize(int physWidth, int physHeight) {
   if (physWidth != GetEditorWidth() || physHeight != GetEditorHeight()) {
     SetEditorSize(physWidth, physHeight);
-    ResizeHostView(physWidth, physHeight);
+    // A host that cannot resize its view still gets an editor whose window matches its drawing.
+    if (!ResizeHostView(physWidth, physHeight) && mGraphics)
+      mGraphics->SetWindowSize(physWidth, physHeight);
   }
   return true;
 }

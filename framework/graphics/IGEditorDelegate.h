@@ -103,7 +103,8 @@ public:
   float GetLastDrawScale() const { return mLastDrawScale; }
 
 protected:
-  // Asks the host to resize the editor's view to this physical size; false when it cannot.
+  // Asks the host to resize the editor's view to this physical size; false when it cannot (the
+  // editor then resizes its own window).
   virtual bool ResizeHostView(int /*physWidth*/, int /*physHeight*/) { return false; }
 
 private:

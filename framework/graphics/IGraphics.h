@@ -144,7 +144,7 @@ public:
   // Answers whether the key was used (only while an entry, menu or box is open).
   bool DispatchKeyDown(const IKeyPress& key);
   void DispatchFocusLost();
-  bool HasKeyboardUser() const { return mTextEntry || mPopup; }
+  bool HasKeyboardUser() const { return mTextEntry || mPopup || mMessageBox; }
 
   // --- The back buffer: the drawn editor at its physical size.
   cairo_surface_t* BackBuffer() const { return mBackBuffer; }
@@ -156,6 +156,8 @@ public:
   virtual void* OpenWindow(void* /*parent*/) { return nullptr; }
   virtual void CloseWindow() {}
   virtual void* GetWindow() const { return nullptr; }
+  // Resizes the platform window (physical pixels), when the host has agreed or cannot be asked.
+  virtual void SetWindowSize(int /*physWidth*/, int /*physHeight*/) {}
 
 protected:
   // Copies the given device-pixel area of the back buffer to the window.
