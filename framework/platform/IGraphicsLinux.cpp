@@ -9,11 +9,11 @@
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
 #include <X11/keysym.h>
-#include <cairo-xlib.h>
 #include <poll.h>
 
 #undef None // Xlib's macro; EKey::None is ours
 
+#include <algorithm>
 #include <cstdint>
 
 namespace iplug::igraphics {
@@ -99,7 +99,7 @@ void* IGraphicsLinux::OpenWindow(void* parent) {
   mWindow = XCreateWindow(mDisplay, parentWindow ? parentWindow : RootWindow(mDisplay, screen), 0, 0,
                           static_cast<unsigned>(width), static_cast<unsigned>(height), 0, CopyFromParent, InputOutput,
                           CopyFromParent, CWEventMask | CWBackPixel, &attributes);
-  mWindowSurface = cairo_xlib_surface_create(mDisplay, mWindow, DefaultVisual(mDisplay, screen), width, height);
+  mGC = XCreateGC(mDisplay, mWindow, 0, nullptr);
   mInputMethod = XOpenIM(mDisplay, nullptr, nullptr, nullptr);
   if (mInputMethod)
     mInputContext = XCreateIC(mInputMethod, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow,
@@ -121,8 +121,8 @@ void IGraphicsLinux::CloseWindow() {
     XCloseIM(mInputMethod);
   mInputContext = nullptr;
   mInputMethod = nullptr;
-  cairo_surface_destroy(mWindowSurface);
-  mWindowSurface = nullptr;
+  XFreeGC(mDisplay, mGC);
+  mGC = nullptr;
   if (mCursor)
     XFreeCursor(mDisplay, mCursor);
   mCursor = 0;
@@ -137,7 +137,6 @@ void IGraphicsLinux::SetWindowSize(int physWidth, int physHeight) {
   if (!mDisplay || physWidth <= 0 || physHeight <= 0)
     return;
   XResizeWindow(mDisplay, mWindow, static_cast<unsigned>(physWidth), static_cast<unsigned>(physHeight));
-  cairo_xlib_surface_set_size(mWindowSurface, physWidth, physHeight);
   XFlush(mDisplay);
 }
 
@@ -269,16 +268,28 @@ void IGraphicsLinux::HandleKey(XEvent& xevent) {
 }
 
 void IGraphicsLinux::CopyToWindow(int x, int y, int w, int h) {
-  if (!mWindowSurface || w <= 0 || h <= 0)
+  cairo_surface_t* buffer = BackBuffer();
+  const int bufferWidth = cairo_image_surface_get_width(buffer), bufferHeight = cairo_image_surface_get_height(buffer);
+  x = std::max(x, 0);
+  y = std::max(y, 0);
+  w = std::min(w, bufferWidth - x);
+  h = std::min(h, bufferHeight - y);
+  if (!mDisplay || w <= 0 || h <= 0)
     return;
-  cairo_surface_flush(BackBuffer());
-  cairo_t* cr = cairo_create(mWindowSurface);
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_set_source_surface(cr, BackBuffer(), 0, 0);
-  cairo_rectangle(cr, x, y, w, h);
-  cairo_fill(cr);
-  cairo_destroy(cr);
-  cairo_surface_flush(mWindowSurface);
+  cairo_surface_flush(buffer);
+  // The back buffer's pixels are 32-bit words in the machine's byte order: a ZPixmap image of
+  // the default TrueColor visual, put straight into the window.
+  const int screen = DefaultScreen(mDisplay);
+  XImage* image = XCreateImage(mDisplay, DefaultVisual(mDisplay, screen), static_cast<unsigned>(DefaultDepth(mDisplay, screen)),
+                               ZPixmap, 0, reinterpret_cast<char*>(cairo_image_surface_get_data(buffer)),
+                               static_cast<unsigned>(bufferWidth), static_cast<unsigned>(bufferHeight), 32,
+                               cairo_image_surface_get_stride(buffer));
+  if (!image)
+    return;
+  image->byte_order = LSBFirst; // x86-64
+  XPutImage(mDisplay, mWindow, mGC, image, x, y, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h));
+  image->data = nullptr; // the pixels belong to cairo
+  XDestroyImage(image);
 }
 
 void IGraphicsLinux::PresentFrame(int x, int y, int w, int h) {

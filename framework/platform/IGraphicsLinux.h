@@ -10,6 +10,7 @@
 struct _XDisplay;
 struct _XIM;
 struct _XIC;
+struct _XGC;
 union _XEvent;
 
 namespace iplug::igraphics {
@@ -52,7 +53,7 @@ private:
   unsigned long mCursor = 0;
   _XIM* mInputMethod = nullptr;
   _XIC* mInputContext = nullptr;
-  cairo_surface_t* mWindowSurface = nullptr;
+  _XGC* mGC = nullptr;
   EventLoop* mEventLoop = nullptr;
   EventLoop::HandlerId mFdHandler = 0;
   EventLoop::HandlerId mFrameTimer = 0;
