@@ -2,7 +2,8 @@
 # One entry point for users and CI:
 #   ./build.sh          install what is missing, build the release bundle, install it into ~/.vst3,
 #                       render a demo signal through it
-#   ./build.sh test     build everything and run the whole suite (plain, then with sanitizers)
+#   ./build.sh test     build everything and run the whole suite (plain, then with sanitizers),
+#                       then fuzz the readers of outside input for a bounded time
 #   ./build.sh bench    build and run the benchmarks
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -45,6 +46,8 @@ case "$mode" in
     if (cd build-tsan && ctest -N -L threads | grep -q 'Total Tests: [1-9]'); then
       (cd build-tsan && ctest --output-on-failure -j "$jobs" -L threads)
     fi
+    # The readers of outside input must survive a bounded fuzzing run.
+    scripts/run-fuzzers.sh 30
     ;;
   bench)
     configure build-bench -DCMAKE_BUILD_TYPE=Release -DQM_BENCH=ON

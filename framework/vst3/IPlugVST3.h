@@ -1,0 +1,183 @@
+// The single-component VST3 effect: one object that is component, audio processor and edit controller.
+#pragma once
+
+#include "IPlugAPIBase.h"
+#include "IPlugProcessor.h"
+#include "UiLock.h"
+#include "vst3/interfaces/AudioProcessor.h"
+#include "vst3/interfaces/ChannelContext.h"
+#include "vst3/interfaces/Component.h"
+#include "vst3/interfaces/EditController.h"
+#include "vst3/interfaces/ProcessContextRequirements.h"
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace iplug {
+
+namespace vst3 {
+
+// IComponent and IEditController both name a setState/getState pair, in different slots and with
+// different meanings; these bases give each slot its own implementation.
+class ComponentWithStateSlots : public Steinberg::Vst::IComponent {
+public:
+  Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* state) final { return SetComponentState(state); }
+  Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* state) final { return GetComponentState(state); }
+
+protected:
+  virtual Steinberg::tresult SetComponentState(Steinberg::IBStream* state) = 0;
+  virtual Steinberg::tresult GetComponentState(Steinberg::IBStream* state) = 0;
+};
+
+class ControllerWithStateSlots : public Steinberg::Vst::IEditController {
+public:
+  Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* state) final { return SetControllerState(state); }
+  Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* state) final { return GetControllerState(state); }
+
+protected:
+  virtual Steinberg::tresult SetControllerState(Steinberg::IBStream* state) = 0;
+  virtual Steinberg::tresult GetControllerState(Steinberg::IBStream* state) = 0;
+};
+
+} // namespace vst3
+
+// Every host call except process and setProcessing runs under UiLock() and catches every exception.
+// The object starts with one reference; the last release destroys it under UiLock().
+class IPlugVST3 : public IPlugAPIBase,
+                  public IPlugProcessor,
+                  public vst3::ComponentWithStateSlots,
+                  public Steinberg::Vst::IAudioProcessor,
+                  public vst3::ControllerWithStateSlots,
+                  public Steinberg::Vst::IProcessContextRequirements,
+                  public Steinberg::Vst::ChannelContext::IInfoListener {
+public:
+  // The host's bypass parameter, beside the plug-in's own.
+  static constexpr Steinberg::Vst::ParamID kBypassParamId = 65536;
+
+  IPlugVST3(const InstanceInfo& info, const Config& config);
+  ~IPlugVST3() override;
+
+  // FUnknown
+  Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
+  Steinberg::uint32 PLUGIN_API addRef() override;
+  Steinberg::uint32 PLUGIN_API release() override;
+
+  // IPluginBase (shared by the component and the controller)
+  Steinberg::tresult PLUGIN_API initialize(Steinberg::FUnknown* context) override;
+  Steinberg::tresult PLUGIN_API terminate() override;
+
+  // IComponent
+  Steinberg::tresult PLUGIN_API getControllerClassId(Steinberg::TUID classId) override;
+  Steinberg::tresult PLUGIN_API setIoMode(Steinberg::Vst::IoMode mode) override;
+  Steinberg::int32 PLUGIN_API getBusCount(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir) override;
+  Steinberg::tresult PLUGIN_API getBusInfo(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir,
+                                           Steinberg::int32 index, Steinberg::Vst::BusInfo& bus) override;
+  Steinberg::tresult PLUGIN_API getRoutingInfo(Steinberg::Vst::RoutingInfo& inInfo,
+                                               Steinberg::Vst::RoutingInfo& outInfo) override;
+  Steinberg::tresult PLUGIN_API activateBus(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir,
+                                            Steinberg::int32 index, Steinberg::TBool state) override;
+  Steinberg::tresult PLUGIN_API setActive(Steinberg::TBool state) override;
+
+  // IAudioProcessor
+  Steinberg::tresult PLUGIN_API setBusArrangements(Steinberg::Vst::SpeakerArrangement* inputs, Steinberg::int32 numIns,
+                                                   Steinberg::Vst::SpeakerArrangement* outputs,
+                                                   Steinberg::int32 numOuts) override;
+  Steinberg::tresult PLUGIN_API getBusArrangement(Steinberg::Vst::BusDirection dir, Steinberg::int32 index,
+                                                  Steinberg::Vst::SpeakerArrangement& arr) override;
+  Steinberg::tresult PLUGIN_API canProcessSampleSize(Steinberg::int32 symbolicSampleSize) override;
+  Steinberg::uint32 PLUGIN_API getLatencySamples() override;
+  Steinberg::tresult PLUGIN_API setupProcessing(Steinberg::Vst::ProcessSetup& setup) override;
+  Steinberg::tresult PLUGIN_API setProcessing(Steinberg::TBool state) override;
+  Steinberg::tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) override;
+  Steinberg::uint32 PLUGIN_API getTailSamples() override;
+
+  // IProcessContextRequirements
+  Steinberg::uint32 PLUGIN_API getProcessContextRequirements() override;
+
+  // IEditController
+  Steinberg::tresult PLUGIN_API setComponentState(Steinberg::IBStream* state) override;
+  Steinberg::int32 PLUGIN_API getParameterCount() override;
+  Steinberg::tresult PLUGIN_API getParameterInfo(Steinberg::int32 paramIndex, Steinberg::Vst::ParameterInfo& info) override;
+  Steinberg::tresult PLUGIN_API getParamStringByValue(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue valueNormalized,
+                                                      Steinberg::Vst::String128 string) override;
+  Steinberg::tresult PLUGIN_API getParamValueByString(Steinberg::Vst::ParamID id, Steinberg::Vst::TChar* string,
+                                                      Steinberg::Vst::ParamValue& valueNormalized) override;
+  Steinberg::Vst::ParamValue PLUGIN_API normalizedParamToPlain(Steinberg::Vst::ParamID id,
+                                                               Steinberg::Vst::ParamValue valueNormalized) override;
+  Steinberg::Vst::ParamValue PLUGIN_API plainParamToNormalized(Steinberg::Vst::ParamID id,
+                                                               Steinberg::Vst::ParamValue plainValue) override;
+  Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized(Steinberg::Vst::ParamID id) override;
+  Steinberg::tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value) override;
+  Steinberg::tresult PLUGIN_API setComponentHandler(Steinberg::Vst::IComponentHandler* handler) override;
+  Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
+
+  // ChannelContext::IInfoListener
+  Steinberg::tresult PLUGIN_API setChannelContextInfos(Steinberg::Vst::IAttributeList* list) override;
+
+  // The host's name from its application interface, kept for information.
+  const std::string& GetHostName() const { return mHostName; }
+
+protected:
+  Steinberg::tresult SetComponentState(Steinberg::IBStream* state) override;
+  Steinberg::tresult GetComponentState(Steinberg::IBStream* state) override;
+  Steinberg::tresult SetControllerState(Steinberg::IBStream* state) override;
+  Steinberg::tresult GetControllerState(Steinberg::IBStream* state) override;
+
+  void InformHostOfBeginEdit(int idx) override;
+  void InformHostOfPerformEdit(int idx, double normalized) override;
+  void InformHostOfEndEdit(int idx) override;
+
+private:
+  // Held for the whole of a UI-thread host call: serialises it with idle ticks and first delivers
+  // the host edits that a tick on the timer thread had to queue.
+  class UiCall {
+  public:
+    explicit UiCall(IPlugVST3& plug);
+
+  private:
+    std::lock_guard<std::recursive_timed_mutex> mLock;
+  };
+
+  struct QueuedEdit {
+    enum class Kind { kBegin, kPerform, kEnd } kind;
+    Steinberg::Vst::ParamID id;
+    double normalized;
+  };
+
+  void QueueOrSendEdit(const QueuedEdit& edit);
+  void SendEdit(const QueuedEdit& edit);
+  void DeliverQueuedEdits();
+  void ReleaseHostInterfaces();
+  void PrepareScratchBuffers(int maxFrames);
+  template <typename SampleType> void ProcessAudio(Steinberg::Vst::ProcessData& data, int nFrames);
+  void ApplyParameterChanges(Steinberg::Vst::IParameterChanges* changes);
+
+  std::atomic<Steinberg::uint32> mRefCount{1};
+  bool mInitialized = false;
+  Steinberg::FUnknown* mHostContext = nullptr;
+  Steinberg::Vst::IComponentHandler* mComponentHandler = nullptr;
+  std::string mHostName;
+  std::vector<QueuedEdit> mQueuedEdits;
+
+  // Bus layout and activation: changed on the UI thread only while inactive.
+  std::atomic<int> mInputChannels{2};
+  std::atomic<int> mOutputChannels{2};
+  bool mInputBusActive = false;
+  bool mOutputBusActive = false;
+  std::atomic<bool> mActive{false};
+  std::atomic<int> mSymbolicSampleSize{Steinberg::Vst::kSample32};
+
+  // Audio-thread buffers, sized in setupProcessing: channel pointer arrays, 32-bit conversion
+  // buffers, a zeroed input for unconnected channels and a sink for unconnected outputs.
+  int mScratchFrames = 0;
+  std::vector<sample*> mInputPointers;
+  std::vector<sample*> mOutputPointers;
+  std::vector<std::vector<sample>> mInputScratch;
+  std::vector<std::vector<sample>> mOutputScratch;
+  std::vector<sample> mSilence;
+  std::vector<sample> mSink;
+};
+
+} // namespace iplug

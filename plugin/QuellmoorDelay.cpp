@@ -1,0 +1,121 @@
+// Construction, parameter changes, engine settings and the audio hook of the plug-in class.
+#include "QuellmoorDelay.h"
+
+#include "ProductInfo.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+using iplug::EParamSource;
+
+namespace {
+
+constexpr const char* kOutputGuardVariable = "PELLOQUINE_OUTPUT_GUARD";
+
+iplug::Config MakeConfig() {
+  return iplug::Config{
+      .nParams = kNumParams,
+      .nPresets = 1,
+      .channelIOStr = "1-1 1-2 2-2",
+      .pluginName = product::kPluginName,
+      .productName = product::kPluginName,
+      .mfrName = product::kMakerName,
+      .vendorVersion = product::kVersion,
+      .vendorVersionText = product::kVersionText,
+      .uniqueID = product::kUniqueCode,
+      .mfrID = product::kMakerCode,
+      .latency = 0,
+      .plugDoesChunks = true,
+      .plugType = iplug::EPlugType::kEffect,
+      .plugHasUI = true,
+      .plugWidth = 1000,
+      .plugHeight = 456,
+      .plugMinWidth = 750,
+      .plugMaxWidth = 2000,
+      .plugMinHeight = 342,
+      .plugMaxHeight = 912,
+      .plugHostResize = true,
+  };
+}
+
+// The guard is on unless the variable says exactly "off".
+bool OutputGuardEnabledFromEnvironment() {
+  const char* value = std::getenv(kOutputGuardVariable);
+  return !(value && std::strcmp(value, "off") == 0);
+}
+
+} // namespace
+
+QuellmoorDelay::QuellmoorDelay(const iplug::InstanceInfo& info)
+    : IPlugVST3(info, MakeConfig()), mOutputGuardEnabled(OutputGuardEnabledFromEnvironment()) {
+  DeclareParameters(*this);
+  mAccentIndex = kAccentDawColor;
+}
+
+QuellmoorDelay::~QuellmoorDelay() {
+  // First of all: no idle tick may run while members go away.
+  StopIdleTimer();
+  ReleaseReaperHost();
+}
+
+void QuellmoorDelay::OnParamChange(int paramIdx, EParamSource source, int sampleOffset) {
+  if (paramIdx != kTap)
+    return;
+  const bool held = SwitchIsOn(ParamValue(kTap));
+  const bool wasHeld = mTapHeld.exchange(held);
+  if (held && !wasHeld && (source == iplug::kHost || source == iplug::kUI)) {
+    // Offset first, flag second: the block processing takes the flag, then reads the offset.
+    mTapOffset.store(sampleOffset, std::memory_order_relaxed);
+    mTapPending.store(true, std::memory_order_release);
+  }
+}
+
+void QuellmoorDelay::ChangeParamFromUI(int paramIdx, double value) {
+  iplug::IParam* param = GetParam(paramIdx);
+  if (!param)
+    return;
+  BeginInformHostOfParamChange(paramIdx);
+  SendParameterValueFromUI(paramIdx, param->ToNormalized(value));
+  EndInformHostOfParamChange(paramIdx);
+  SendParameterValueFromDelegate(paramIdx, param->GetNormalized(), true);
+}
+
+double QuellmoorDelay::NoteDelaySeconds(int timeParamIdx, int noteParamIdx, bool sync, double tempo) const {
+  if (!sync)
+    return ParamValue(timeParamIdx) / 1000.0;
+  const double note = ParamValue(noteParamIdx);
+  const int row = note >= 0.0 && note < kNumNoteDivisions ? static_cast<int>(note) : kDefaultNoteDivision;
+  const double bpm = tempo > 1.0 ? tempo : 120.0; // also for a tempo that is not a number
+  return NoteDivisions[row].beats * 60.0 / bpm;
+}
+
+EngineSettings QuellmoorDelay::GetEngineSettings(double tempo) const {
+  const bool sync = SwitchIsOn(ParamValue(kSync));
+  const bool link = SwitchIsOn(ParamValue(kLink));
+  EngineSettings settings;
+  settings.timeLeftSec = NoteDelaySeconds(kTimeL, kNoteL, sync, tempo);
+  settings.timeRightSec = link ? settings.timeLeftSec : NoteDelaySeconds(kTimeR, kNoteR, sync, tempo);
+  settings.feedback = ParamValue(kFeedback) / 100.0;
+  settings.pingPong = SwitchIsOn(ParamValue(kPingPong)) ? 1 : 0;
+  settings.feedbackExponent = 0.5;
+  settings.feedbackCompress = 0.371;
+  settings.lowCutHz = ParamValue(kLowCut);
+  settings.highCutHz = ParamValue(kHighCut);
+  settings.toneHz = 16000.0;
+  settings.wobble = ParamValue(kWobble) / 100.0;
+  return settings;
+}
+
+// Until the block processing lands the effect passes its input through: output c takes input c,
+// a mono input feeds both outputs.
+void QuellmoorDelay::ProcessBlock(iplug::sample** inputs, iplug::sample** outputs, int nFrames) {
+  const int nIn = NChannelsConnected(iplug::ERoute::kInput);
+  const int nOut = MaxNChannels(iplug::ERoute::kOutput);
+  for (int c = 0; c < nOut; ++c) {
+    const iplug::sample* src = inputs[c < nIn ? c : 0];
+    if (src != outputs[c])
+      std::copy(src, src + nFrames, outputs[c]);
+  }
+}

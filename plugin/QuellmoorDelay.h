@@ -1,0 +1,142 @@
+// The plug-in class: configuration, parameters, shared values, parameter changes and host information.
+#pragma once
+
+#include "AccentPalette.h"
+#include "CurrentPreset.h"
+#include "IPlugVST3.h"
+#include "Parameters.h"
+#include "PresetMessageBox.h"
+#include "PresetRecord.h"
+#include "dsp/EngineSettings.h"
+#include "vst3/interfaces/ReaperHost.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+// One object per insert of the effect. Constructed and destroyed on the host's UI thread, which also
+// runs initialize and the idle handler; ProcessBlock and host-sourced OnParamChange run on the audio
+// thread and share only the atomics below with the rest.
+class QuellmoorDelay final : public iplug::IPlugVST3 {
+public:
+  explicit QuellmoorDelay(const iplug::InstanceInfo& info);
+  ~QuellmoorDelay() override;
+
+  Steinberg::tresult PLUGIN_API initialize(Steinberg::FUnknown* context) override;
+  Steinberg::tresult PLUGIN_API terminate() override;
+
+  // Reacts only to a rising edge of Tap from the host or the editor: it becomes a pending tap.
+  void OnParamChange(int paramIdx, iplug::EParamSource source, int sampleOffset) override;
+  void ProcessBlock(iplug::sample** inputs, iplug::sample** outputs, int nFrames) override;
+
+  // Sets a parameter from plug-in code as if the user had moved it (UI thread); value in plain units.
+  void ChangeParamFromUI(int paramIdx, double value);
+
+  // The delay parameters in engine units for a tempo in beats per minute (1 or less counts as 120).
+  // Reads only parameter values: safe on the audio and the UI thread at once.
+  EngineSettings GetEngineSettings(double tempo) const;
+
+  // Host track information (UI thread): REAPER's own functions where offered, else the channel context.
+  std::optional<RgbColor> GetTrackColor() const;
+  std::string GetTrackTitle() const;
+  ArgbColor GetAccentColor(int alpha) const;
+
+  // --- State chunk (QuellmoorDelayState.cpp): on whatever thread the host saves and restores.
+  bool SerializeState(iplug::IByteChunk& chunk) const override;
+  int UnserializeState(const iplug::IByteChunk& chunk, int startPos) override;
+  int GetInputMode() const { return mInputMode.load(); }
+  // Taken by the block processing: restart the mono detection.
+  bool TakeRedetectRequest() { return mRedetectRequest.exchange(false); }
+  // Taken by the idle handler: rebuild the editor in the new accent colour.
+  bool TakeRestyleRequest() { return mRestyleRequest.exchange(false); }
+  // The editor size the last host state or user preset brought (0 x 0: none).
+  int32_t GetStoredEditorWidth() const { return mStoredEditorWidth.load(); }
+  int32_t GetStoredEditorHeight() const { return mStoredEditorHeight.load(); }
+
+  // --- Presets (QuellmoorDelayPresets.cpp): UI thread. Failures are shown through the message box.
+  void ApplyPresetState(const PresetRecord& record, bool isFactory);
+  void LoadFactoryPreset(const std::string& name);
+  void LoadUserPreset(const PresetRecord& record);
+  void LoadUserPresetOrShowError(const PresetRecord& record);
+  // "Save" and "Save as": saves at once, or waits for the next idle tick to ask before replacing.
+  void SavePresetAsRequest(const std::string& name);
+  void SavePresetOrShowError(const std::string& name, bool confirm);
+  void SavePreset(const std::string& name, bool confirm);
+  void DeletePreset(const PresetRecord& record);
+  void DeletePresetOrShowError(const PresetRecord& record);
+  // Idle steps: a save that waits for confirmation, then the modified check.
+  void RunPendingPresetSave();
+  void CheckPresetModified();
+  // Every parameter but "Output", which never marks a preset modified.
+  std::array<double, kNumParams - 1> GetParamSnapshot() const;
+  std::string GetCurrentPresetName() const { return mCurrentPreset.Name(); }
+  bool IsCurrentPresetFactory() const { return mCurrentPreset.IsFactory(); }
+  bool IsCurrentPresetModified() const { return mCurrentPreset.IsModified(); }
+  // What the preset bar lists and acts on; user presets are looked up by their stored name.
+  std::vector<std::string> UserPresetNames() const;
+  void LoadUserPresetByName(const std::string& name);
+  void DeleteUserPresetByName(const std::string& name);
+  // The editor installs its message box while it is open; without one, messages are dropped and
+  // questions answered "No".
+  void SetMessageBox(MessageBoxFunc showMessageBox) { mMessageBox = std::move(showMessageBox); }
+
+  void OnIdle() override;
+
+  int GetAccentIndex() const { return mAccentIndex.load(); }
+  bool OutputGuardEnabled() const { return mOutputGuardEnabled; }
+  // Set by OnParamChange; the block processing takes the flag first, then reads the offset.
+  bool TapPending() const { return mTapPending.load(std::memory_order_acquire); }
+  int32_t TapOffset() const { return mTapOffset.load(std::memory_order_relaxed); }
+
+private:
+  using GetSetMediaTrackInfoStringFunc = bool (*)(void* track, const char* parmname, char* stringNeedBig, bool setNewValue);
+  using GetMediaTrackInfoValueFunc = double (*)(void* track, const char* parmname);
+  using ColorFromNativeFunc = void (*)(int col, int* rOut, int* gOut, int* bOut);
+
+  // Where a state comes from decides what it may change: presets keep "Output" and the input
+  // mode, factory presets also the accent colour and the stored editor size.
+  enum class StateSource { kHost, kUserPreset, kFactoryPreset };
+  int ReadState(const iplug::IByteChunk& chunk, int startPos, StateSource source);
+  void ShowMessage(const std::string& text, const char* caption) const;
+  bool AskYesNo(const std::string& text, const char* caption) const;
+  void ShowSaveFailure(const std::string& reason) const;
+
+  double NoteDelaySeconds(int timeParamIdx, int noteParamIdx, bool sync, double tempo) const;
+  double ParamValue(int paramIdx) const { return GetParam(paramIdx)->Value(); }
+  void ReleaseReaperHost();
+
+  // Shared between threads.
+  std::atomic<bool> mTapPending{false};
+  std::atomic<bool> mTapHeld{false};
+  std::atomic<int32_t> mTapOffset{0}; // sample offset of the pending tap in its block, -1 from the editor
+  std::atomic<int32_t> mAccentIndex{0}; // AccentPalette row
+
+  std::atomic<int32_t> mInputMode{0}; // InputMode: 0 auto, 1 stereo, 2 left channel only
+  std::atomic<bool> mRedetectRequest{false};
+  std::atomic<bool> mRestyleRequest{false};
+  std::atomic<int32_t> mStoredEditorWidth{0};
+  std::atomic<int32_t> mStoredEditorHeight{0};
+  // The size the editor opens at, in host pixels; kept here until the editor layer keeps it.
+  std::atomic<int32_t> mEditorWidth{1000};
+  std::atomic<int32_t> mEditorHeight{456};
+
+  // The host may save or restore on its own thread while the UI thread saves or applies a preset:
+  // one state read or write at a time.
+  mutable std::mutex mStateMutex;
+  CurrentPreset mCurrentPreset;
+  std::optional<std::string> mPendingPresetSave; // UI thread only
+  MessageBoxFunc mMessageBox;                    // UI thread only
+
+  // Read once at construction.
+  const bool mOutputGuardEnabled;
+
+  // REAPER's host extension and the functions taken from it in initialize (UI thread only).
+  Steinberg::IReaperHostApplication* mReaperHost = nullptr;
+  GetSetMediaTrackInfoStringFunc mGetSetMediaTrackInfoString = nullptr;
+  GetMediaTrackInfoValueFunc mGetMediaTrackInfoValue = nullptr;
+  ColorFromNativeFunc mColorFromNative = nullptr;
+};

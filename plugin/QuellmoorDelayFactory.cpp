@@ -1,0 +1,55 @@
+// Factory and class information of the effect.
+#include "QuellmoorDelayFactory.h"
+
+#include "PluginFactory.h"
+#include "ProductInfo.h"
+#include "QuellmoorDelay.h"
+
+#include <mutex>
+
+namespace {
+
+constexpr const char* kSdkVersion = "VST 3.8.1";
+constexpr const char* kSubCategories = "Fx|Delay";
+
+std::mutex& CreationLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+} // namespace
+
+Steinberg::FUnknown* CreateInstance(void*) {
+  std::lock_guard lock(CreationLock());
+  try {
+    auto* plug = new QuellmoorDelay(iplug::InstanceInfo{});
+    return static_cast<Steinberg::Vst::IAudioProcessor*>(plug);
+  } catch (...) {
+    return nullptr; // a failed construction has already freed what it built
+  }
+}
+
+Steinberg::IPluginFactory* QuellmoorDelayFactory() {
+  static iplug::vst3::PluginFactory factory(
+      {
+          .vendor = product::kMakerName,
+          .url = product::kMakerUrl,
+          .email = "",
+          .flags = Steinberg::PFactoryInfo::kUnicode,
+      },
+      {
+          .classId = Steinberg::MakeInterfaceId(product::kClassIdWords[0], product::kClassIdWords[1],
+                                                product::kClassIdWords[2], product::kClassIdWords[3]),
+          .cardinality = Steinberg::PClassInfo::kManyInstances,
+          .category = Steinberg::Vst::kVstAudioEffectClass,
+          .name = product::kPluginName,
+          .classFlags = Steinberg::Vst::kSimpleModeSupported,
+          .subCategories = kSubCategories,
+          .vendor = "",
+          .version = product::kVersionText,
+          .sdkVersion = kSdkVersion,
+          .create = CreateInstance,
+      });
+  factory.addRef();
+  return &factory;
+}

@@ -1,0 +1,130 @@
+// Host track information: REAPER's extension functions, the VST3 channel context, the accent colour.
+#include "QuellmoorDelay.h"
+
+#include "NumberFormat.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <mutex>
+
+namespace {
+
+constexpr uint32_t kReaperCustomColorFlag = 0x1000000;
+constexpr size_t kMaxTitleBytes = 560;
+// The name is taken up to 511 bytes; the buffer is larger because REAPER's call takes no size.
+constexpr size_t kTrackNameBytes = 512;
+constexpr size_t kTrackNameBufferBytes = 4096;
+
+// A host-provided double as an int32 the way a C cast would give it, without the undefined
+// behaviour of a cast from a value that does not fit.
+int32_t TruncateToInt32(double value) {
+  if (!std::isfinite(value))
+    return 0;
+  const double truncated = std::trunc(value);
+  if (truncated >= 0x1p32 || truncated <= -0x1p32)
+    return 0;
+  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(truncated)));
+}
+
+// Cuts a text to at most maxBytes without splitting a UTF-8 sequence.
+void CutUtf8(std::string& text, size_t maxBytes) {
+  if (text.size() <= maxBytes)
+    return;
+  size_t end = maxBytes;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+    --end;
+  text.resize(end);
+}
+
+std::string NumberedTitle(int32_t number, const std::string& name) {
+  std::string title = "#" + iplug::FormatInt(number);
+  if (!name.empty())
+    title += ": " + name;
+  CutUtf8(title, kMaxTitleBytes);
+  return title;
+}
+
+template <typename Func> Func LookUp(Steinberg::IReaperHostApplication& host, const char* name) {
+  return reinterpret_cast<Func>(host.getReaperApi(name));
+}
+
+} // namespace
+
+Steinberg::tresult PLUGIN_API QuellmoorDelay::initialize(Steinberg::FUnknown* context) {
+  try {
+    std::lock_guard lock(iplug::UiLock());
+    if (context && !mReaperHost) {
+      void* reaper = nullptr;
+      if (context->queryInterface(Steinberg::IReaperHostApplication::kIid.Data(), &reaper) == Steinberg::kResultOk &&
+          reaper) {
+        mReaperHost = static_cast<Steinberg::IReaperHostApplication*>(reaper);
+        mGetSetMediaTrackInfoString = LookUp<GetSetMediaTrackInfoStringFunc>(*mReaperHost, "GetSetMediaTrackInfo_String");
+        mGetMediaTrackInfoValue = LookUp<GetMediaTrackInfoValueFunc>(*mReaperHost, "GetMediaTrackInfo_Value");
+        mColorFromNative = LookUp<ColorFromNativeFunc>(*mReaperHost, "ColorFromNative");
+      }
+    }
+  } catch (...) {
+    return Steinberg::kInternalError;
+  }
+  return IPlugVST3::initialize(context);
+}
+
+Steinberg::tresult PLUGIN_API QuellmoorDelay::terminate() {
+  try {
+    std::lock_guard lock(iplug::UiLock());
+    ReleaseReaperHost();
+  } catch (...) {
+    return Steinberg::kInternalError;
+  }
+  return IPlugVST3::terminate();
+}
+
+void QuellmoorDelay::ReleaseReaperHost() {
+  mGetSetMediaTrackInfoString = nullptr;
+  mGetMediaTrackInfoValue = nullptr;
+  mColorFromNative = nullptr;
+  if (mReaperHost) {
+    mReaperHost->release();
+    mReaperHost = nullptr;
+  }
+}
+
+std::optional<RgbColor> QuellmoorDelay::GetTrackColor() const {
+  if (mReaperHost && mGetMediaTrackInfoValue && mColorFromNative) {
+    if (void* track = mReaperHost->getReaperParent(Steinberg::kReaperParentTrack)) {
+      const auto color = static_cast<uint32_t>(TruncateToInt32(mGetMediaTrackInfoValue(track, "I_CUSTOMCOLOR")));
+      if (color & kReaperCustomColorFlag) {
+        int r = 0, g = 0, b = 0;
+        mColorFromNative(static_cast<int>(color & 0xFFFFFF), &r, &g, &b);
+        return RgbColor{std::clamp(r, 0, 255), std::clamp(g, 0, 255), std::clamp(b, 0, 255)};
+      }
+    }
+  }
+  const uint32_t channelColor = GetChannelColor();
+  if (channelColor != 0 && (channelColor >> 24) != 0)
+    return RgbColor{static_cast<int>((channelColor >> 16) & 0xFF), static_cast<int>((channelColor >> 8) & 0xFF),
+                    static_cast<int>(channelColor & 0xFF)};
+  return std::nullopt;
+}
+
+std::string QuellmoorDelay::GetTrackTitle() const {
+  if (mReaperHost && mGetSetMediaTrackInfoString && mGetMediaTrackInfoValue) {
+    if (void* track = mReaperHost->getReaperParent(Steinberg::kReaperParentTrack)) {
+      char name[kTrackNameBufferBytes] = {};
+      if (mGetSetMediaTrackInfoString(track, "P_NAME", name, false)) {
+        name[kTrackNameBytes - 1] = '\0';
+        const int32_t number = TruncateToInt32(mGetMediaTrackInfoValue(track, "IP_TRACKNUMBER"));
+        return NumberedTitle(number, name);
+      }
+    }
+  }
+  if (!GetChannelName().empty())
+    return NumberedTitle(GetChannelIndex(), GetChannelName());
+  return {};
+}
+
+ArgbColor QuellmoorDelay::GetAccentColor(int alpha) const {
+  const int index = mAccentIndex.load();
+  return AccentColorFor(index, index == kAccentDawColor ? GetTrackColor() : std::nullopt, alpha);
+}

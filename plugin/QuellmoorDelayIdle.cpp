@@ -1,0 +1,8 @@
+// The idle handler: every 20 ms on the UI thread, with or without an open editor.
+#include "QuellmoorDelay.h"
+
+void QuellmoorDelay::OnIdle() {
+  // A confirmed save runs first; the modified check then takes the saved preset as its reference.
+  RunPendingPresetSave();
+  CheckPresetModified();
+}

@@ -1,0 +1,90 @@
+// The plug-in's state chunk: written for host projects and preset files, read back from both.
+#include "QuellmoorDelay.h"
+
+#include "StateChunk.h"
+
+#include <algorithm>
+
+bool QuellmoorDelay::SerializeState(iplug::IByteChunk& chunk) const {
+  const std::lock_guard lock(mStateMutex);
+  try {
+    const CurrentPreset::Info preset = mCurrentPreset.Get();
+    StateChunkFields fields;
+    fields.accentIndex = mAccentIndex.load();
+    fields.editorWidth = mEditorWidth.load();
+    fields.editorHeight = mEditorHeight.load();
+    fields.presetName = preset.name;
+    fields.presetModified = preset.modified;
+    for (int i = 0; i < kNumParams; ++i)
+      fields.values.push_back(ParamValue(i));
+    fields.hostBypass = GetBypassed();
+    fields.inputMode = mInputMode.load();
+    fields.presetIsFactory = preset.isFactory;
+
+    std::vector<uint8_t> bytes;
+    WriteStateChunk(fields, bytes);
+    return chunk.PutBytes(bytes.data(), static_cast<int>(bytes.size())) >= 0;
+  } catch (const std::bad_alloc&) {
+    return false; // the host then gets no state rather than a cut one
+  }
+}
+
+int QuellmoorDelay::UnserializeState(const iplug::IByteChunk& chunk, int startPos) {
+  return ReadState(chunk, startPos, StateSource::kHost);
+}
+
+int QuellmoorDelay::ReadState(const iplug::IByteChunk& chunk, int startPos, StateSource source) {
+  const std::lock_guard lock(mStateMutex);
+  const std::span<const uint8_t> bytes(chunk.GetData(), static_cast<size_t>(chunk.Size()));
+  const std::optional<StateChunkContents> state = ReadStateChunk(bytes, startPos);
+  const bool isPreset = source != StateSource::kHost;
+  // A damaged preset changes nothing; a host restore sets what it could read, as hosts expect,
+  // and takes bytes that are not our layout as the framework's plain parameter list.
+  if (!state)
+    return isPreset ? -1 : UnserializeParams(chunk, startPos);
+  if (isPreset && state->position < 0)
+    return -1;
+
+  if (source != StateSource::kFactoryPreset) {
+    if (mAccentIndex.exchange(state->accentIndex) != state->accentIndex)
+      mRestyleRequest = true;
+    mStoredEditorWidth = state->editorWidth;
+    mStoredEditorHeight = state->editorHeight;
+    // The editor opens at the size the state brought.
+    if (state->editorWidth > 0 && state->editorHeight > 0) {
+      mEditorWidth = state->editorWidth;
+      mEditorHeight = state->editorHeight;
+    }
+  }
+
+  const double output = ParamValue(kOutput);
+  for (int i = 0; i < kNumParams; ++i) {
+    iplug::IParam* param = GetParam(i);
+    if (const std::optional<double>& value = state->values[static_cast<size_t>(i)])
+      param->Set(*value);
+    else
+      param->SetToDefault();
+  }
+  if (isPreset)
+    GetParam(kOutput)->Set(output);
+  if (state->position < 0)
+    return -1;
+
+  if (state->inputMode && !isPreset) {
+    const int32_t mode = *state->inputMode;
+    if (mInputMode.exchange(mode) != 0 && mode == 0)
+      mRedetectRequest = true;
+  }
+  if (!isPreset)
+    mCurrentPreset.Restored(state->presetName, state->presetIsFactory, state->presetModified);
+  NotifyAllParamsChanged(iplug::kPresetRecall);
+  return static_cast<int>(state->position);
+}
+
+std::array<double, kNumParams - 1> QuellmoorDelay::GetParamSnapshot() const {
+  std::array<double, kNumParams - 1> snapshot{};
+  for (int i = 0, slot = 0; i < kNumParams; ++i)
+    if (i != kOutput)
+      snapshot[static_cast<size_t>(slot++)] = ParamValue(i);
+  return snapshot;
+}

@@ -1,0 +1,78 @@
+// The host objects our conformance tests hand to the plug-in behave as real hosts' objects do.
+#include "host/MemoryStream.h"
+#include "host/ParameterChanges.h"
+#include "host/Utf16.h"
+
+#include <gtest/gtest.h>
+
+using namespace Steinberg;
+using vst3host::MemoryStream;
+using vst3host::ParameterChanges;
+
+TEST(ParameterChanges, OneQueuePerParameterWithPointsSortedByOffset) {
+  ParameterChanges changes;
+  EXPECT_TRUE(changes.AddPoint(7, 100, 0.5));
+  EXPECT_TRUE(changes.AddPoint(3, 0, 1.0));
+  EXPECT_TRUE(changes.AddPoint(7, 10, 0.25));
+  EXPECT_TRUE(changes.AddPoint(7, 100, 0.75)); // same offset: replaces
+
+  ASSERT_EQ(changes.getParameterCount(), 2);
+  Vst::IParamValueQueue* queue = changes.getParameterData(0);
+  ASSERT_NE(queue, nullptr);
+  EXPECT_EQ(queue->getParameterId(), 7u);
+  ASSERT_EQ(queue->getPointCount(), 2);
+  int32 offset = -1;
+  Vst::ParamValue value = -1;
+  ASSERT_EQ(queue->getPoint(1, offset, value), kResultOk);
+  EXPECT_EQ(offset, 100);
+  EXPECT_EQ(value, 0.75);
+  EXPECT_EQ(queue->getPoint(2, offset, value), kInvalidArgument);
+  EXPECT_EQ(changes.getParameterData(2), nullptr);
+
+  changes.Clear();
+  EXPECT_EQ(changes.getParameterCount(), 0);
+}
+
+TEST(ParameterChanges, RefusesPointsBeyondItsFixedStorage) {
+  ParameterChanges changes;
+  for (int i = 0; i < ParameterChanges::kMaxPointsPerQueue; ++i) ASSERT_TRUE(changes.AddPoint(1, i, 0.5));
+  EXPECT_FALSE(changes.AddPoint(1, ParameterChanges::kMaxPointsPerQueue, 0.5));
+}
+
+TEST(MemoryStream, ReadsBackWhatWasWrittenAndReportsShortReads) {
+  auto stream = vst3host::MakeHostObject<MemoryStream>();
+  char data[] = "abcdef";
+  int32 count = 0;
+  ASSERT_EQ(stream->write(data, 6, &count), kResultOk);
+  EXPECT_EQ(count, 6);
+  int64 position = -1;
+  ASSERT_EQ(stream->seek(1, kIBSeekSet, &position), kResultOk);
+  EXPECT_EQ(position, 1);
+
+  stream->LimitReadsTo(2);
+  char read[8] = {};
+  ASSERT_EQ(stream->read(read, 8, &count), kResultOk);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(std::string(read, 2), "bc");
+
+  stream->LimitReadsTo(0);
+  ASSERT_EQ(stream->read(read, 8, &count), kResultOk);
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(stream->read(read, 8, &count), kResultFalse); // at the end
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(stream->seek(-1, kIBSeekSet, nullptr), kInvalidArgument);
+}
+
+TEST(Utf16, RoundTripsAndReplacesBrokenInput) {
+  const std::string text = "Time L \xC3\xA4 \xF0\x9F\x8E\xB8"; // with a 2-byte and a 4-byte character
+  const std::u16string utf16 = vst3host::ToUtf16(text);
+  EXPECT_EQ(utf16.size(), 11u); // the 4-byte character takes two code units
+  EXPECT_EQ(vst3host::ToUtf8(utf16.c_str(), 128), text);
+
+  const char16_t lonelySurrogate[] = {u'a', 0xD800, u'b', 0};
+  EXPECT_EQ(vst3host::ToUtf8(lonelySurrogate, 128), "a\xEF\xBF\xBD" "b");
+
+  char16_t small[4];
+  vst3host::CopyUtf16("abcdef", small, 4);
+  EXPECT_EQ(std::u16string(small), u"abc");
+}

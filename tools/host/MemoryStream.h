@@ -1,0 +1,35 @@
+// An IBStream over bytes in memory, as hosts use for project state; it can also mimic stingy hosts
+// that return fewer bytes per read than asked.
+#pragma once
+
+#include "RefCounted.h"
+#include "vst3/interfaces/Host.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace vst3host {
+
+class MemoryStream : public RefCounted<Steinberg::IBStream> {
+public:
+  MemoryStream() = default;
+  explicit MemoryStream(std::vector<char> bytes) : mBytes(std::move(bytes)) {}
+
+  Steinberg::tresult PLUGIN_API read(void* buffer, Steinberg::int32 numBytes, Steinberg::int32* numBytesRead) override;
+  Steinberg::tresult PLUGIN_API write(void* buffer, Steinberg::int32 numBytes,
+                                      Steinberg::int32* numBytesWritten) override;
+  Steinberg::tresult PLUGIN_API seek(Steinberg::int64 pos, Steinberg::int32 mode, Steinberg::int64* result) override;
+  Steinberg::tresult PLUGIN_API tell(Steinberg::int64* pos) override;
+
+  // Each read then delivers at most this many bytes (0 = no limit).
+  void LimitReadsTo(Steinberg::int32 maxBytesPerRead) { mMaxBytesPerRead = maxBytesPerRead; }
+  const std::vector<char>& Bytes() const { return mBytes; }
+  std::int64_t Position() const { return mPosition; }
+
+private:
+  std::vector<char> mBytes;
+  std::int64_t mPosition = 0;
+  Steinberg::int32 mMaxBytesPerRead = 0;
+};
+
+} // namespace vst3host

@@ -1,0 +1,20 @@
+// Renders a WAV file through a VST3 bundle the way a host would bounce a track offline.
+#pragma once
+
+#include "RenderOptions.h"
+#include "WavFile.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace qmrender {
+
+// Called now and then with the fraction of the input done (0..1).
+using ProgressFunc = std::function<void(double fraction)>;
+
+// The stereo float result including the tail, or empty with a reason in error.
+std::optional<WavAudio> Render(const RenderOptions& options, const WavAudio& input, std::string& error,
+                               const ProgressFunc& progress = {});
+
+} // namespace qmrender

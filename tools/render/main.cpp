@@ -1,0 +1,51 @@
+// qm-render: writes the dry demo signal, or renders a WAV file through a VST3 bundle.
+#include "DemoSignal.h"
+#include "RenderOptions.h"
+#include "Renderer.h"
+#include "WavFile.h"
+
+#include <cstdio>
+#include <iostream>
+
+namespace {
+
+constexpr double kProgressAfterSeconds = 10.0; // shorter files render too fast to need a progress line
+
+int Fail(const std::string& message) {
+  std::cerr << "qm-render: " << message << "\n";
+  return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  using namespace qmrender;
+  std::string error;
+  const auto options = ParseRenderOptions(std::vector<std::string>(argv + 1, argv + argc), error);
+  if (!options) {
+    std::cerr << "qm-render: " << error << "\n" << kUsage;
+    return 2;
+  }
+  if (options->demo) {
+    const auto rate = static_cast<std::uint32_t>(options->sampleRateHz.value_or(48000.0));
+    return WriteWav(options->output, MakeDemoSignal(rate), error) ? 0 : Fail(error);
+  }
+
+  const auto input = ReadWav(options->input, error);
+  if (!input) return Fail(error);
+  int shownPercent = -1;
+  ProgressFunc progress;
+  if (input->Frames() > kProgressAfterSeconds * input->sampleRateHz) {
+    progress = [&shownPercent](double fraction) {
+      const int percent = static_cast<int>(fraction * 100.0);
+      if (percent == shownPercent) return;
+      shownPercent = percent;
+      std::fprintf(stderr, "\rrendering %3d%%", percent);
+      std::fflush(stderr);
+    };
+  }
+  const auto output = Render(*options, *input, error, progress);
+  if (shownPercent >= 0) std::fputc('\n', stderr);
+  if (!output) return Fail(error);
+  return WriteWav(options->output, *output, error) ? 0 : Fail(error);
+}

@@ -1,0 +1,22 @@
+// Reading a small file whole and replacing a file atomically; shared by several instances without locks.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace pelloquine::updates {
+
+inline constexpr std::size_t kMaxSmallFileBytes = 65536;
+
+// The whole content of a regular file (links followed) of at most kMaxSmallFileBytes, else nothing.
+// Never blocks on a FIFO or a device and never reads more than the limit plus one byte.
+std::optional<std::string> ReadSmallFile(const std::filesystem::path& path);
+
+// Writes a temporary file beside `path` and renames it over the target, so readers see either the old
+// content or the whole new one. Creates missing parent folders. False on any failure, leaving no
+// temporary file behind.
+bool WriteFileAtomically(const std::filesystem::path& path, const std::string& content);
+
+} // namespace pelloquine::updates

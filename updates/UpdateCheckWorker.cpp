@@ -1,0 +1,75 @@
+// The update worker's thread and the steady worker clock.
+#include "UpdateCheckWorker.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <random>
+
+namespace pelloquine::updates {
+
+namespace {
+
+class SteadyClock final : public WorkerClock {
+public:
+  TimePoint Now() override { return std::chrono::steady_clock::now(); }
+
+  bool WaitUntil(TimePoint deadline, std::stop_token stop) override {
+    std::mutex mutex;
+    std::condition_variable_any wakeUp;
+    std::unique_lock lock(mutex);
+    // Nothing but the stop request or the deadline ends the wait.
+    wakeUp.wait_until(lock, stop, deadline, [] { return false; });
+    return stop.stop_requested();
+  }
+};
+
+std::int32_t DrawFirstDelaySpreadMs() {
+  std::random_device seedSource;
+  std::mt19937 generator(seedSource());
+  std::uniform_int_distribution<std::int32_t> spread(0, UpdateCheckWorker::kMaxFirstDelaySpreadMs);
+  return spread(generator);
+}
+
+} // namespace
+
+WorkerClock& SteadyWorkerClock() {
+  static SteadyClock clock;
+  return clock;
+}
+
+UpdateCheckWorker::UpdateCheckWorker(std::shared_ptr<UpdateCheck> check)
+    : UpdateCheckWorker(std::move(check), SteadyWorkerClock(), DrawFirstDelaySpreadMs) {}
+
+UpdateCheckWorker::UpdateCheckWorker(std::shared_ptr<UpdateCheck> check, WorkerClock& clock,
+                                     std::function<std::int32_t()> drawFirstDelaySpreadMs)
+    : mCheck(std::move(check)), mClock(clock), mDrawFirstDelaySpreadMs(std::move(drawFirstDelaySpreadMs)),
+      mThread([this](std::stop_token stop) { RunThread(std::move(stop)); }) {}
+
+UpdateCheckWorker::~UpdateCheckWorker() { Stop(); }
+
+void UpdateCheckWorker::Stop() {
+  if (!mThread.joinable())
+    return;
+  mThread.request_stop(); // also wakes the wait and aborts a request in progress
+  mThread.join();
+}
+
+void UpdateCheckWorker::RunThread(std::stop_token stop) {
+  const std::chrono::milliseconds firstDelay = kFirstDelay + std::chrono::milliseconds(mDrawFirstDelaySpreadMs());
+  if (mClock.WaitUntil(mClock.Now() + firstDelay, stop))
+    return;
+  RunPass(stop);
+  // The stop request wakes the wait itself, so there is no need to poll for it.
+  while (!mClock.WaitUntil(mClock.Now() + kPassInterval, stop))
+    RunPass(stop);
+}
+
+void UpdateCheckWorker::RunPass(std::stop_token stop) {
+  // Background work fails silently; nothing may escape into the host from this thread.
+  try {
+    RefreshUpdateCheck(*mCheck, std::move(stop));
+  } catch (...) {
+  }
+}
+
+} // namespace pelloquine::updates
