@@ -97,9 +97,10 @@ protected:
   virtual void InformHostOfBeginEdit(int /*idx*/) {}
   virtual void InformHostOfPerformEdit(int /*idx*/, double /*normalized*/) {}
   virtual void InformHostOfEndEdit(int /*idx*/) {}
+  // Hands host automation from the audio road to the editor (UI thread).
+  void SendAudioRoadChangesToEditor();
 
 private:
-  void SendAudioRoadChangesToEditor();
 
   const Config mConfig;
   std::vector<std::unique_ptr<IParam>> mParams;

@@ -17,7 +17,8 @@ IPlugVST3::UiCall::UiCall(IPlugVST3& plug) : mLock(UiLock()) {
     plug.DeliverQueuedEdits();
 }
 
-IPlugVST3::IPlugVST3(const InstanceInfo&, const Config& config) : IPlugAPIBase(config), IPlugProcessor(config) {
+IPlugVST3::IPlugVST3(const InstanceInfo&, const Config& config)
+    : IPlugAPIBase(config), IPlugProcessor(config), IGEditorDelegate(config.plugWidth, config.plugHeight) {
   mInputChannels = std::min(2, MaxNChannels(ERoute::kInput));
   mOutputChannels = std::min(2, MaxNChannels(ERoute::kOutput));
 }
