@@ -133,6 +133,8 @@ EditorView::EditorView(IPlugVST3& plug) : mPlug(plug) { mPlug.addRef(); }
 
 EditorView::~EditorView() {
   Close();
+  if (mRunLoop)
+    mRunLoop->release();
   if (mFrame)
     mFrame->release();
   mPlug.EditorViewGone(this);
