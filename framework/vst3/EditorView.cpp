@@ -17,6 +17,8 @@ namespace iplug::vst3 {
 
 namespace {
 
+constexpr int kIdleIntervalMs = 20;
+
 // VST3's virtual key codes for the keys the editor's text entry and menus use.
 igraphics::EKey KeyFromVirtualCode(int16 keyCode) {
   using igraphics::EKey;
@@ -187,6 +189,10 @@ tresult PLUGIN_API EditorView::attached(void* parent, FIDString type) {
       mEventLoop = new HostRunLoop(*mRunLoop);
       if (auto* ui = dynamic_cast<igraphics::IGraphicsLinux*>(mPlug.GetUI()))
         ui->AttachEventLoop(*mEventLoop);
+      // The idle ticks move onto the host's loop, the thread the host calls the plug-in on.
+      IPlugVST3* plug = &mPlug;
+      if (mEventLoop->AddTimer(kIdleIntervalMs, [plug] { plug->TickIdle(); }) != 0)
+        mPlug.PauseIdleTimerThread();
     }
     return kResultOk;
   } catch (...) {
@@ -200,8 +206,11 @@ void EditorView::Close() {
   if (auto* ui = dynamic_cast<igraphics::IGraphicsLinux*>(mPlug.GetUI()))
     ui->DetachEventLoop();
   mPlug.CloseWindow();
-  delete mEventLoop;
-  mEventLoop = nullptr;
+  if (mEventLoop) {
+    delete mEventLoop;
+    mEventLoop = nullptr;
+    mPlug.ResumeIdleTimerThread();
+  }
   mAttached = false;
 }
 

@@ -10,7 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <atomic>
+#include <chrono>
 #include <map>
+#include <thread>
 #include <vector>
 
 #include <X11/Xlib.h>
@@ -50,8 +53,16 @@ public:
     mHostSizes.emplace_back(width, height);
     IPlugVST3::OnParentWindowResize(width, height);
   }
+  void OnIdle() override {
+    if (std::this_thread::get_id() == mTestThread)
+      ++mIdleOnTestThread;
+    else
+      ++mIdleElsewhere;
+  }
   igraphics::test::RecordingControl* mKnob = nullptr;
   std::vector<std::pair<int, int>> mHostSizes;
+  const std::thread::id mTestThread = std::this_thread::get_id();
+  std::atomic<int> mIdleOnTestThread{0}, mIdleElsewhere{0};
 };
 
 // A host's plug frame with its run loop, on a poll loop; resizeView answers with onSize at once.
@@ -167,7 +178,7 @@ TEST_F(EditorViewTest, OnlyOneEditorViewForTheX11Platform) {
 TEST_F(EditorViewTest, AttachingOpensTheEditorOnTheHostsRunLoop) {
   IPlugView* view = AttachedView();
   ASSERT_NE(mPlug->GetUI(), nullptr);
-  EXPECT_EQ(mFrame.mIds.size(), 2u); // the X connection and the frame timer
+  EXPECT_EQ(mFrame.mIds.size(), 3u); // the X connection, the frame timer, the idle timer
   EXPECT_EQ(Size(view).getWidth(), 400);
   EXPECT_EQ(view->canResize(), kResultTrue);
   ASSERT_NE(mPlug->mKnob, nullptr);
@@ -178,6 +189,20 @@ TEST_F(EditorViewTest, AttachingOpensTheEditorOnTheHostsRunLoop) {
   EXPECT_TRUE(mFrame.mIds.empty());
   view->release();
   EXPECT_EQ(mFrame.mRefs, 1);
+}
+
+TEST_F(EditorViewTest, IdleTicksRunOnTheHostsLoopWhileTheEditorIsOpen) {
+  IPlugView* view = AttachedView();
+  const int elsewhereAtOpen = mPlug->mIdleElsewhere;
+  Pump(200);
+  EXPECT_GE(mPlug->mIdleOnTestThread, 5);
+  EXPECT_EQ(mPlug->mIdleElsewhere, elsewhereAtOpen);
+  view->removed();
+  view->release();
+  // Back on the timer thread once the editor is gone.
+  for (int i = 0; i < 100 && mPlug->mIdleElsewhere == elsewhereAtOpen; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_GT(mPlug->mIdleElsewhere, elsewhereAtOpen);
 }
 
 TEST_F(EditorViewTest, TheContentScaleResizesTheViewThroughThePlugFrame) {
