@@ -7,6 +7,7 @@
 #include "IPlugVST3.h"
 #include "UiLock.h"
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -129,6 +130,49 @@ void HostRunLoop::Remove(HandlerId id) {
   handler->release();
 }
 
+// --- ThreadRunLoop
+
+EventLoop::Callback ThreadRunLoop::UnderUiLock(Callback callback) {
+  return [this, callback = std::move(callback)] {
+    // Poll for the lock: Stop() may be waiting for this thread while its caller holds it.
+    while (!mStopRequested) {
+      if (UiLock().try_lock()) {
+        if (!mStopRequested) {
+          try {
+            callback();
+          } catch (...) {
+          }
+        }
+        UiLock().unlock();
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  };
+}
+
+EventLoop::HandlerId ThreadRunLoop::AddFdHandler(int fd, Callback onReadable) {
+  return mLoop.AddFdHandler(fd, UnderUiLock(std::move(onReadable)));
+}
+
+EventLoop::HandlerId ThreadRunLoop::AddTimer(int periodMs, Callback onTick) {
+  return mLoop.AddTimer(periodMs, UnderUiLock(std::move(onTick)));
+}
+
+void ThreadRunLoop::Start() {
+  mStopRequested = false;
+  mThread = std::thread([this] {
+    while (!mStopRequested)
+      mLoop.RunFor(10);
+  });
+}
+
+void ThreadRunLoop::Stop() {
+  mStopRequested = true;
+  if (mThread.joinable())
+    mThread.join();
+}
+
 // --- EditorView
 
 EditorView::EditorView(IPlugVST3& plug) : mPlug(plug) { mPlug.addRef(); }
@@ -193,6 +237,10 @@ tresult PLUGIN_API EditorView::attached(void* parent, FIDString type) {
       IPlugVST3* plug = &mPlug;
       if (mEventLoop->AddTimer(kIdleIntervalMs, [plug] { plug->TickIdle(); }) != 0)
         mPlug.PauseIdleTimerThread();
+    } else if (auto* ui = dynamic_cast<igraphics::IGraphicsLinux*>(mPlug.GetUI())) {
+      mFallbackLoop = new ThreadRunLoop();
+      ui->AttachEventLoop(*mFallbackLoop);
+      mFallbackLoop->Start();
     }
     return kResultOk;
   } catch (...) {
@@ -203,6 +251,8 @@ tresult PLUGIN_API EditorView::attached(void* parent, FIDString type) {
 void EditorView::Close() {
   if (!mAttached)
     return;
+  if (mFallbackLoop)
+    mFallbackLoop->Stop();
   if (auto* ui = dynamic_cast<igraphics::IGraphicsLinux*>(mPlug.GetUI()))
     ui->DetachEventLoop();
   mPlug.CloseWindow();
@@ -211,6 +261,8 @@ void EditorView::Close() {
     mEventLoop = nullptr;
     mPlug.ResumeIdleTimerThread();
   }
+  delete mFallbackLoop;
+  mFallbackLoop = nullptr;
   mAttached = false;
 }
 

@@ -3,10 +3,12 @@
 #pragma once
 
 #include "EventLoop.h"
+#include "PollEventLoop.h"
 #include "vst3/interfaces/PlugView.h"
 
 #include <atomic>
 #include <map>
+#include <thread>
 
 namespace iplug {
 
@@ -33,6 +35,31 @@ private:
   Steinberg::Linux::IRunLoop& mRunLoop;
   std::map<HandlerId, Handler*> mHandlers;
   HandlerId mNextId = 1;
+};
+
+// Where a host offers no run loop: a thread of the framework polls the editor's X connection and
+// paces its frames, each callback under the UI lock so it is serialised with every host call.
+// Handlers are added before Start and removed after Stop.
+class ThreadRunLoop : public EventLoop {
+public:
+  ThreadRunLoop() = default;
+  ~ThreadRunLoop() override { Stop(); }
+  ThreadRunLoop(const ThreadRunLoop&) = delete;
+  ThreadRunLoop& operator=(const ThreadRunLoop&) = delete;
+
+  HandlerId AddFdHandler(int fd, Callback onReadable) override;
+  HandlerId AddTimer(int periodMs, Callback onTick) override;
+  void Remove(HandlerId id) override { mLoop.Remove(id); }
+  void Start();
+  // Safe while holding the UI lock: a callback waiting for it gives up.
+  void Stop();
+
+private:
+  Callback UnderUiLock(Callback callback);
+
+  PollEventLoop mLoop;
+  std::thread mThread;
+  std::atomic<bool> mStopRequested{false};
 };
 
 // One per open editor; holds a reference to its plug-in so the plug-in outlives it. UI thread.
@@ -74,6 +101,7 @@ private:
   Steinberg::IPlugFrame* mFrame = nullptr;
   Steinberg::Linux::IRunLoop* mRunLoop = nullptr;
   HostRunLoop* mEventLoop = nullptr;
+  ThreadRunLoop* mFallbackLoop = nullptr;
   bool mAttached = false;
 };
 

@@ -5,6 +5,7 @@
 #include "IPlugVST3.h"
 #include "PollEventLoop.h"
 #include "TestControls.h"
+#include "UiLock.h"
 #include "XvfbServer.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 namespace iplug::test {
 namespace {
@@ -72,7 +74,7 @@ public:
     *obj = nullptr;
     if (FUnknown::kIid.Matches(iid) || IPlugFrame::kIid.Matches(iid))
       *obj = static_cast<IPlugFrame*>(this);
-    else if (Linux::IRunLoop::kIid.Matches(iid))
+    else if (Linux::IRunLoop::kIid.Matches(iid) && mOffersRunLoop)
       *obj = static_cast<Linux::IRunLoop*>(this);
     if (!*obj)
       return kNoInterface;
@@ -103,6 +105,7 @@ public:
   std::map<FUnknown*, EventLoop::HandlerId> mIds;
   std::vector<std::pair<int, int>> mResizeRequests;
   int mRefs = 1;
+  bool mOffersRunLoop = true;
 
 private:
   tresult Drop(FUnknown* handler) {
@@ -189,6 +192,29 @@ TEST_F(EditorViewTest, AttachingOpensTheEditorOnTheHostsRunLoop) {
   EXPECT_TRUE(mFrame.mIds.empty());
   view->release();
   EXPECT_EQ(mFrame.mRefs, 1);
+}
+
+TEST_F(EditorViewTest, WithoutAHostRunLoopAThreadOfTheFrameworkCarriesTheEditor) {
+  mFrame.mOffersRunLoop = false;
+  IPlugView* view = AttachedView();
+  EXPECT_TRUE(mFrame.mIds.empty());
+  XTestFakeMotionEvent(mHost, -1, 40, 40, CurrentTime);
+  XTestFakeButtonEvent(mHost, 1, True, CurrentTime);
+  XTestFakeButtonEvent(mHost, 1, False, CurrentTime);
+  XSync(mHost, False);
+  std::vector<std::string> events;
+  for (int i = 0; i < 200 && events.size() < 2; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::lock_guard lock(UiLock());
+    events = mPlug->mKnob->mEvents;
+  }
+  EXPECT_EQ(events, (std::vector<std::string>{"down", "up"}));
+  {
+    std::lock_guard lock(UiLock());
+    EXPECT_GT(mPlug->mKnob->mDraws, 0);
+  }
+  EXPECT_EQ(view->removed(), kResultOk);
+  view->release();
 }
 
 TEST_F(EditorViewTest, IdleTicksRunOnTheHostsLoopWhileTheEditorIsOpen) {
