@@ -217,10 +217,15 @@ void IGraphicsLinux::HandleEvent(XEvent& event) {
     break;
   }
   case MotionNotify: {
-    // Only the latest position of a burst of motion matters.
-    XEvent next;
-    while (XCheckTypedWindowEvent(mDisplay, mWindow, MotionNotify, &next))
-      event = next;
+    // Only the latest position of a burst of motion matters; only motion directly following is
+    // merged, never across a button event.
+    while (XEventsQueued(mDisplay, QueuedAlready) > 0) {
+      XEvent next;
+      XPeekEvent(mDisplay, &next);
+      if (next.type != MotionNotify || next.xany.window != mWindow)
+        break;
+      XNextEvent(mDisplay, &event);
+    }
     const XMotionEvent& e = event.xmotion;
     DispatchMouseMove(static_cast<float>(e.x), static_cast<float>(e.y), ModifiersOf(e.state));
     break;

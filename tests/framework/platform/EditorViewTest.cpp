@@ -220,8 +220,7 @@ TEST_F(EditorViewTest, WithoutAHostRunLoopAThreadOfTheFrameworkCarriesTheEditor)
 TEST_F(EditorViewTest, IdleTicksRunOnTheHostsLoopWhileTheEditorIsOpen) {
   IPlugView* view = AttachedView();
   const int elsewhereAtOpen = mPlug->mIdleElsewhere;
-  Pump(200);
-  EXPECT_GE(mPlug->mIdleOnTestThread, 5);
+  EXPECT_TRUE(mFrame.mLoop.RunUntil([&] { return mPlug->mIdleOnTestThread >= 5; }, 5000));
   EXPECT_EQ(mPlug->mIdleElsewhere, elsewhereAtOpen);
   view->removed();
   view->release();

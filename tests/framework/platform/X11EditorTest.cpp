@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <cstdio>
 
 // Last: Xlib's macros must not reach the headers above.
@@ -63,6 +64,11 @@ protected:
   void Pump(int ms = 60) {
     XSync(mHost, False);
     mLoop.RunFor(ms);
+  }
+  // Runs the editor's loop until `done`, for a loaded machine's worth of time at most.
+  bool PumpUntil(const std::function<bool()>& done) {
+    XSync(mHost, False);
+    return mLoop.RunUntil(done, 5000);
   }
 
   void MoveTo(int x, int y) { XTestFakeMotionEvent(mHost, -1, x, y, CurrentTime); }
@@ -135,8 +141,7 @@ TEST_F(X11Editor, FramesReachTheScreen) {
     g->AttachControl(new LambdaControl(IRECT(0, 0, 200, 100), [](IGraphics& gr, const IRECT& r) { gr.FillRect(kRed, r); }));
   };
   Open();
-  Pump(100);
-  EXPECT_EQ(ScreenPixel(50, 50), 0xFF0000u);
+  EXPECT_TRUE(PumpUntil([&] { return ScreenPixel(50, 50) == 0xFF0000u; }));
   EXPECT_EQ(ScreenPixel(300, 150), 0x000000u);
 }
 
@@ -151,11 +156,9 @@ TEST_F(X11Editor, PointerInputArrivesInLogicalPixelsWithItsGesture) {
   Pump();
   MoveTo(100, 60);
   Button(1, true);
-  Pump();
   MoveTo(100, 40);
-  Pump();
   Button(1, false);
-  Pump();
+  PumpUntil([&] { return knob->mEvents.size() >= 3; });
   ASSERT_EQ(knob->mEvents, (Log{"down", "drag", "up"}));
   EXPECT_FLOAT_EQ(knob->mDragY, -10.f);
   EXPECT_FLOAT_EQ(knob->mLastX, 50.f);
@@ -163,8 +166,7 @@ TEST_F(X11Editor, PointerInputArrivesInLogicalPixelsWithItsGesture) {
 
   Button(4, true); // one notch of the wheel
   Button(4, false);
-  Pump();
-  EXPECT_EQ(knob->mEvents.back(), "wheel 1");
+  EXPECT_TRUE(PumpUntil([&] { return knob->mEvents.back() == "wheel 1"; }));
 }
 
 TEST_F(X11Editor, TheHostResizesTheViewAndTheEditorRescales) {
@@ -175,10 +177,9 @@ TEST_F(X11Editor, TheHostResizesTheViewAndTheEditorRescales) {
   // What the view's onSize does: tell the plug-in, then resize the child window.
   mDelegate.OnParentWindowResize(600, 300);
   ui.SetWindowSize(600, 300);
-  Pump(100);
+  EXPECT_TRUE(PumpUntil([&] { return ScreenPixel(590, 290) == 0xFF0000u; }));
   EXPECT_FLOAT_EQ(ui.GetDrawScale(), 1.5f);
   EXPECT_EQ(EditorAttributes().width, 600);
-  EXPECT_EQ(ScreenPixel(590, 290), 0xFF0000u);
   EXPECT_EQ(ScreenPixel(610, 150), 0x202020u);
 }
 
@@ -193,7 +194,7 @@ TEST_F(X11Editor, TypedTextReachesTheOpenEntry) {
   Key(XK_4);
   Key(XK_2);
   Key(XK_Return);
-  Pump();
+  PumpUntil([&] { return !field->mEvents.empty(); });
   EXPECT_EQ(field->mEvents, Log{"text '42' 0"});
 }
 
@@ -211,7 +212,7 @@ TEST_F(X11Editor, AMessageBoxRunsItsOwnLoopUntilAnswered) {
   Button(1, false);
   Key(XK_Right); // from "Yes" to "No"
   Key(XK_Return);
-  Pump();
+  PumpUntil([&] { return answer != kNoResult; });
   EXPECT_EQ(answer, kNO);
 }
 
