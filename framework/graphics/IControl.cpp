@@ -41,6 +41,11 @@ bool IControl::IsBoundToParam(int paramIdx) const {
          std::any_of(mVals.begin(), mVals.end(), [&](const Value& v) { return v.paramIdx == paramIdx; });
 }
 
+const IParam* IControl::GetParam(int valIdx) const {
+  const int param = GetParamIdx(valIdx);
+  return param != kNoParameter && mDelegate ? mDelegate->GetParam(param) : nullptr;
+}
+
 double IControl::GetValue(int valIdx) const {
   return valIdx >= 0 && valIdx < NVals() ? mVals[static_cast<size_t>(valIdx)].value : 0.0;
 }

@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+namespace iplug {
+class IParam;
+}
+
 namespace iplug::igraphics {
 
 class IControl;
@@ -49,6 +53,8 @@ public:
   int GetParamIdx(int valIdx = 0) const;
   void SetParamIdx(int paramIdx, int valIdx = 0);
   bool IsBoundToParam(int paramIdx) const;
+  // The parameter bound to the value, or null.
+  const IParam* GetParam(int valIdx = 0) const;
   double GetValue(int valIdx = 0) const;
   void SetValue(double value, int valIdx = 0);
   virtual void SetValueFromDelegate(double value, int valIdx = 0);

@@ -10,6 +10,10 @@
 #include <utility>
 #include <vector>
 
+namespace iplug {
+class IParam;
+}
+
 namespace iplug::igraphics {
 
 class IGraphics;
@@ -35,6 +39,8 @@ public:
 
   // --- Parameter facts, in the terms of the parameter objects (implemented by the plug-in base).
   virtual int NParams() const = 0;
+  // The parameter object itself, for controls that read more than the facts below; may be null.
+  virtual const IParam* GetParam(int paramIdx) const = 0;
   virtual double GetParamNormalized(int paramIdx) const = 0;
   virtual double GetParamDefaultNormalized(int paramIdx) const = 0;
   virtual double ParamToNormalized(int paramIdx, double value) const = 0;

@@ -125,6 +125,8 @@ public:
 
   // --- The editor (IPlugVST3Editor.cpp): parameter facts and the UI road for the graphics layer.
   int NParams() const override { return IPlugAPIBase::NParams(); }
+  const IParam* GetParam(int idx) const override { return IPlugAPIBase::GetParam(idx); }
+  IParam* GetParam(int idx) { return IPlugAPIBase::GetParam(idx); }
   double GetParamNormalized(int paramIdx) const override;
   double GetParamDefaultNormalized(int paramIdx) const override;
   double ParamToNormalized(int paramIdx, double value) const override;

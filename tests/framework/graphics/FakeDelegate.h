@@ -62,6 +62,7 @@ public:
   }
 
   int NParams() const override { return static_cast<int>(mParams.size()); }
+  const IParam* GetParam(int) const override { return nullptr; } // no parameter objects here
   double GetParamNormalized(int i) const override { return ParamToNormalized(i, P(i).value); }
   double GetParamDefaultNormalized(int i) const override { return ParamToNormalized(i, P(i).defaultValue); }
   double ParamToNormalized(int i, double v) const override {

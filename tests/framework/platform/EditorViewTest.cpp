@@ -186,6 +186,8 @@ TEST_F(EditorViewTest, AttachingOpensTheEditorOnTheHostsRunLoop) {
   EXPECT_EQ(view->canResize(), kResultTrue);
   ASSERT_NE(mPlug->mKnob, nullptr);
   EXPECT_DOUBLE_EQ(mPlug->mKnob->GetValue(), 0.5); // the current value at open
+  ASSERT_NE(mPlug->mKnob->GetParam(), nullptr);
+  EXPECT_STREQ(mPlug->mKnob->GetParam()->GetName(), "Mix");
 
   EXPECT_EQ(view->removed(), kResultOk);
   EXPECT_EQ(mPlug->GetUI(), nullptr);
