@@ -114,7 +114,6 @@ protected:
   virtual bool ResizeHostView(int /*physWidth*/, int /*physHeight*/) { return false; }
 
 private:
-  std::unique_ptr<IGraphics> mGraphics;
   std::atomic<int> mEditorWidth;
   std::atomic<int> mEditorHeight;
   std::atomic<float> mPlatformScale{1.f};
@@ -123,6 +122,8 @@ private:
   int mLastEditorWidth = 0;
   int mLastEditorHeight = 0;
   float mLastDrawScale = 0.f;
+  // Last, so it goes first: the graphics object reports to the members above as it is destroyed.
+  std::unique_ptr<IGraphics> mGraphics;
 };
 
 } // namespace iplug::igraphics

@@ -25,7 +25,7 @@ constexpr float kDirtyPadding = 0.75f;
 constexpr size_t kMaxDirtyRects = 8;
 constexpr size_t kMaxUrlBytes = 2048;
 
-// Parameters-facing wrapper kept here: a draw scale that is not usable counts as 1.
+// A draw scale that is not finite or not positive counts as 1.
 float UsableScale(float scale) { return std::isfinite(scale) && scale > 0.f ? scale : 1.f; }
 
 } // namespace
@@ -161,11 +161,6 @@ void IGraphics::ForControlWithParam(int paramIdx, const std::function<void(ICont
   for (const auto& control : mControls)
     if (control->IsBoundToParam(paramIdx))
       func(control.get());
-}
-
-void IGraphics::ForAllControls(const std::function<void(IControl*)>& func) const {
-  for (const auto& control : mControls)
-    func(control.get());
 }
 
 void IGraphics::SetAllControlsDirty() {

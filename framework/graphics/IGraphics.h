@@ -70,7 +70,6 @@ public:
   int NControls() const { return static_cast<int>(mControls.size()); }
   IControl* GetControl(int index) const;
   void ForControlWithParam(int paramIdx, const std::function<void(IControl*)>& func) const;
-  void ForAllControls(const std::function<void(IControl*)>& func) const;
   void RemoveAllControls();
   void SetAllControlsDirty();
   void EnableMouseOver(bool enable) { mMouseOverEnabled = enable; }

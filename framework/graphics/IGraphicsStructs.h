@@ -39,7 +39,6 @@ struct IRECT {
     return {std::min(L, r.L), std::min(T, r.T), std::max(R, r.R), std::max(B, r.B)};
   }
   IRECT GetPadded(float d) const { return {L - d, T - d, R + d, B + d}; }
-  IRECT GetTranslated(float x, float y) const { return {L + x, T + y, R + x, B + y}; }
   IRECT GetScaledAboutCentre(float f) const {
     const float hw = 0.5f * W() * f, hh = 0.5f * H() * f;
     return {MW() - hw, MH() - hh, MW() + hw, MH() + hh};
@@ -64,7 +63,6 @@ struct IColor {
 
   IColor() = default;
   IColor(int a, int r, int g, int b) : A(a), R(r), G(g), B(b) {}
-  IColor WithOpacity(float alpha) const { return {static_cast<int>(std::lround(alpha * 255.f)), R, G, B}; }
   bool operator==(const IColor&) const = default;
 };
 
@@ -72,8 +70,6 @@ inline const IColor COLOR_TRANSPARENT(0, 0, 0, 0);
 inline const IColor COLOR_BLACK(255, 0, 0, 0);
 inline const IColor COLOR_WHITE(255, 255, 255, 255);
 inline const IColor COLOR_LIGHT_GRAY(255, 200, 200, 200);
-inline const IColor COLOR_MID_GRAY(255, 128, 128, 128);
-inline const IColor COLOR_DARK_GRAY(255, 70, 70, 70);
 
 enum class EBlend { Default };
 
