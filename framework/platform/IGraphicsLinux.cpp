@@ -115,6 +115,12 @@ void IGraphicsLinux::CloseWindow() {
   if (!mDisplay)
     return;
   DetachEventLoop();
+  // A host that destroyed its window first took ours with it: destroying it again would be an
+  // X error, which ends the host's process.
+  XSync(mDisplay, False);
+  XEvent destroyed;
+  if (XCheckTypedWindowEvent(mDisplay, mWindow, DestroyNotify, &destroyed))
+    mWindowDestroyed = true;
   if (mInputContext)
     XDestroyIC(mInputContext);
   if (mInputMethod)

@@ -216,6 +216,15 @@ TEST_F(X11Editor, AMessageBoxRunsItsOwnLoopUntilAnswered) {
   EXPECT_EQ(answer, kNO);
 }
 
+TEST_F(X11Editor, AHostThatDestroysItsWindowFirstDoesNotBreakTheClose) {
+  Open();
+  XDestroyWindow(mHost, mParent);
+  XSync(mHost, False);
+  mParent = XCreateSimpleWindow(mHost, DefaultRootWindow(mHost), 0, 0, 10, 10, 0, 0, 0); // for TearDown
+  mDelegate.CloseWindow(); // an X error here would end the test process
+  EXPECT_EQ(mDelegate.GetUI(), nullptr);
+}
+
 TEST_F(X11Editor, ClosingRemovesTheWindowAndItsHandlers) {
   int draws = 0;
   mDelegate.mLayoutFunc = [&](IGraphics* g) {

@@ -21,8 +21,9 @@ XvfbServer::XvfbServer() {
   if (pipe(fds) != 0)
     return;
   const std::string fdText = std::to_string(fds[1]);
+  // -terminate: the server ends with its last client, so a test that dies leaves no server behind.
   std::vector<std::string> args{"Xvfb", "-displayfd", fdText, "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                                "-noreset"};
+                                "-terminate"};
   std::vector<char*> argv;
   for (auto& a : args)
     argv.push_back(a.data());
@@ -30,7 +31,9 @@ XvfbServer::XvfbServer() {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addclose(&actions, fds[0]);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0); // its chatter is not ours
+  // Its output is not ours, and it must not hold the test's output pipe open.
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   const bool started = posix_spawnp(&mPid, "Xvfb", &actions, nullptr, argv.data(), environ) == 0;
   posix_spawn_file_actions_destroy(&actions);
   close(fds[1]);

@@ -1,4 +1,5 @@
-// A private X server for one test: Xvfb on a display number it picks itself, stopped at the end.
+// A private X server for one test: Xvfb on a display number it picks itself, stopped at the end
+// (or with the test's last X connection, should the test die).
 #pragma once
 
 #include <string>
