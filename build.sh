@@ -52,7 +52,7 @@ case "$mode" in
   bench)
     configure build-bench -DCMAKE_BUILD_TYPE=Release -DQM_BENCH=ON
     cmake --build build-bench -j "$jobs"
-    for b in build-bench/bench/*_bench; do [ -x "$b" ] && "$b"; done
+    find build-bench/bench -name '*_bench' -type f -executable | sort | while read -r b; do "$b"; done
     ;;
   *)
     echo "usage: $0 [test|bench]" >&2

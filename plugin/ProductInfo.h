@@ -7,7 +7,7 @@ namespace product {
 
 inline constexpr const char* kPluginName = "Quellmoor-delay";
 inline constexpr const char* kMakerName = "Pelloquine";
-inline constexpr const char* kMakerUrl = "https://pelloquine.example";
+inline constexpr const char* kMakerUrl = "https://pelloquine.audio";
 inline constexpr int kVersion = 0x10201; // 1.2.1
 inline constexpr const char* kVersionText = "1.2.1";
 inline constexpr uint32_t kUniqueCode = 0x5071516D; // 'PqQm'

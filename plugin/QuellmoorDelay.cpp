@@ -13,6 +13,8 @@ using iplug::EParamSource;
 namespace {
 
 constexpr const char* kOutputGuardVariable = "PELLOQUINE_OUTPUT_GUARD";
+// The product's entry in the maker's update feed.
+constexpr const char* kUpdateFeedProductKey = "quellmoor-delay";
 
 iplug::Config MakeConfig() {
   return iplug::Config{
@@ -52,11 +54,18 @@ QuellmoorDelay::QuellmoorDelay(const iplug::InstanceInfo& info)
     : IPlugVST3(info, MakeConfig()), mOutputGuardEnabled(OutputGuardEnabledFromEnvironment()) {
   DeclareParameters(*this);
   mAccentIndex = kAccentDawColor;
+  // Reads its cache and marker once, without network; the worker's first pass comes seconds later.
+  mUpdateCheck = std::make_shared<pelloquine::updates::UpdateCheck>(
+      pelloquine::updates::MakeUpdateCheckConfig(kUpdateFeedProductKey, product::kVersionText));
+  mUpdateWorker = std::make_unique<pelloquine::updates::UpdateCheckWorker>(mUpdateCheck);
 }
 
 QuellmoorDelay::~QuellmoorDelay() {
   // First of all: no idle tick may run while members go away.
   StopIdleTimer();
+  // Aborts a feed request in progress and joins at once.
+  mUpdateWorker.reset();
+  mUpdateCheck.reset();
   ReleaseReaperHost();
 }
 

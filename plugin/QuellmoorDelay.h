@@ -7,12 +7,14 @@
 #include "Parameters.h"
 #include "PresetMessageBox.h"
 #include "PresetRecord.h"
+#include "UpdateCheckWorker.h"
 #include "dsp/EngineSettings.h"
 #include "vst3/interfaces/ReaperHost.h"
 
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -48,7 +50,6 @@ public:
   // --- State chunk (QuellmoorDelayState.cpp): on whatever thread the host saves and restores.
   bool SerializeState(iplug::IByteChunk& chunk) const override;
   int UnserializeState(const iplug::IByteChunk& chunk, int startPos) override;
-  int GetInputMode() const { return mInputMode.load(); }
   // Taken by the block processing: restart the mono detection.
   bool TakeRedetectRequest() { return mRedetectRequest.exchange(false); }
   // Taken by the idle handler: rebuild the editor in the new accent colour.
@@ -87,7 +88,11 @@ public:
   void OnIdle() override;
 
   int GetAccentIndex() const { return mAccentIndex.load(); }
+  int GetInputMode() const { return mInputMode.load(); }
+  double GetPublishedTempo() const { return mPublishedTempo.load(); }
   bool OutputGuardEnabled() const { return mOutputGuardEnabled; }
+  // For the editor's update notice and settings menu.
+  std::shared_ptr<pelloquine::updates::UpdateCheck> GetUpdateCheck() const { return mUpdateCheck; }
   // Set by OnParamChange; the block processing takes the flag first, then reads the offset.
   bool TapPending() const { return mTapPending.load(std::memory_order_acquire); }
   int32_t TapOffset() const { return mTapOffset.load(std::memory_order_relaxed); }
@@ -109,15 +114,26 @@ private:
   double ParamValue(int paramIdx) const { return GetParam(paramIdx)->Value(); }
   void ReleaseReaperHost();
 
-  // Shared between threads.
-  std::atomic<bool> mTapPending{false};
-  std::atomic<bool> mTapHeld{false};
-  std::atomic<int32_t> mTapOffset{0}; // sample offset of the pending tap in its block, -1 from the editor
-  std::atomic<int32_t> mAccentIndex{0}; // AccentPalette row
+  // Shared between threads as single-word atomics; the audio thread never waits for any of them.
+  // Writer -> reader, by thread.
+  std::atomic<bool> mTapPending{false};      // OnParamChange (audio or UI) -> ProcessBlock takes it
+  std::atomic<bool> mTapHeld{false};         // OnParamChange, by exchange
+  std::atomic<int32_t> mTapOffset{0};        // sample offset of the pending tap, -1 from the editor; stored before mTapPending
+  std::atomic<double> mTappedInterval{-1.0}; // seconds between taps, -1 none: ProcessBlock -> OnIdle takes it
+  std::atomic<bool> mResetRequest{false};    // OnIdle while the host bypasses -> ProcessBlock takes it
+  std::atomic<int32_t> mInputMode{0};        // 0 auto, 1 stereo, 2 left only: settings menu, state reader -> ProcessBlock, OnIdle
+  std::atomic<bool> mRedetectRequest{false}; // settings menu, state reader -> ProcessBlock takes it
+  std::atomic<bool> mMonoDetected{false};    // ProcessBlock -> OnIdle
+  std::atomic<bool> mEditorOpen{false};      // OnUIOpen, OnUIClose -> ProcessBlock
+  std::atomic<double> mPublishedTempo{120.0}; // ProcessBlock -> OnIdle, the repeats display
+  std::atomic<float> mMeterPeak{0.0f};       // ProcessBlock -> OnIdle takes it
+  std::atomic<double> mMeterSumSquares{0.0}; // ProcessBlock -> OnIdle takes it
+  std::atomic<int32_t> mMeterFrames{0};      // ProcessBlock -> OnIdle takes it
+  std::atomic<float> mDuckReductionDb{0.0f}; // ProcessBlock -> the DUCK knob
+  std::atomic<int32_t> mAudioBlockCounter{0}; // ProcessBlock -> the DUCK knob
+  std::atomic<int32_t> mAccentIndex{0};      // AccentPalette row: settings menu, state reader -> UI
+  std::atomic<bool> mRestyleRequest{false};  // settings menu, state reader, OnIdle -> OnIdle takes it
 
-  std::atomic<int32_t> mInputMode{0}; // InputMode: 0 auto, 1 stereo, 2 left channel only
-  std::atomic<bool> mRedetectRequest{false};
-  std::atomic<bool> mRestyleRequest{false};
   std::atomic<int32_t> mStoredEditorWidth{0};
   std::atomic<int32_t> mStoredEditorHeight{0};
   // The size the editor opens at, in host pixels; kept here until the editor layer keeps it.
@@ -133,6 +149,10 @@ private:
 
   // Read once at construction.
   const bool mOutputGuardEnabled;
+
+  // The worker holds its own reference to the check; the editor's notice and settings menu share it.
+  std::shared_ptr<pelloquine::updates::UpdateCheck> mUpdateCheck;
+  std::unique_ptr<pelloquine::updates::UpdateCheckWorker> mUpdateWorker;
 
   // REAPER's host extension and the functions taken from it in initialize (UI thread only).
   Steinberg::IReaperHostApplication* mReaperHost = nullptr;

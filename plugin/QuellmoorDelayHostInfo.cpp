@@ -38,9 +38,12 @@ void CutUtf8(std::string& text, size_t maxBytes) {
 }
 
 std::string NumberedTitle(int32_t number, const std::string& name) {
-  std::string title = "#" + iplug::FormatInt(number);
-  if (!name.empty())
-    title += ": " + name;
+  std::string title = "#";
+  title += iplug::FormatInt(number);
+  if (!name.empty()) {
+    title += ": ";
+    title += name;
+  }
   CutUtf8(title, kMaxTitleBytes);
   return title;
 }

@@ -35,7 +35,7 @@ void IdleTimer::Run() {
     // Poll for the UI lock instead of blocking on it: Stop() may be waiting for this thread while
     // its caller holds the lock.
     while (!mStopRequested) {
-      if (UiLock().try_lock_for(std::chrono::milliseconds(2))) {
+      if (UiLock().try_lock()) {
         if (!mStopRequested) {
           try {
             mTick();
@@ -46,6 +46,8 @@ void IdleTimer::Run() {
         UiLock().unlock();
         break;
       }
+      std::unique_lock lock(mMutex);
+      mWake.wait_for(lock, std::chrono::milliseconds(1), [this] { return mStopRequested.load(); });
     }
     due += kPeriod;
     if (const auto now = Clock::now(); due < now)

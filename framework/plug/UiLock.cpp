@@ -3,8 +3,8 @@
 
 namespace iplug {
 
-std::recursive_timed_mutex& UiLock() {
-  static std::recursive_timed_mutex lock;
+std::recursive_mutex& UiLock() {
+  static std::recursive_mutex lock;
   return lock;
 }
 

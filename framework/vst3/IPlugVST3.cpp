@@ -5,6 +5,7 @@
 #include "Utf16.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace iplug {
@@ -12,15 +13,15 @@ namespace iplug {
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-IPlugVST3::UiCall::UiCall(IPlugVST3& plug) : mLock(UiLock()) {
-  if (!plug.OnIdleTimerThread())
-    plug.DeliverQueuedEdits();
+IPlugVST3::UiCall::UiCall(IPlugVST3& plug, Delivery delivery) : mLock(UiLock()) {
+  if (delivery == Delivery::kDeliverHeldEdits && !plug.OnIdleTimerThread())
+    plug.DeliverHeldEdits();
 }
 
 IPlugVST3::IPlugVST3(const InstanceInfo&, const Config& config)
-    : IPlugAPIBase(config), IPlugProcessor(config), IGEditorDelegate(config.plugWidth, config.plugHeight) {
-  mInputChannels = std::min(2, MaxNChannels(ERoute::kInput));
-  mOutputChannels = std::min(2, MaxNChannels(ERoute::kOutput));
+    : IPlugAPIBase(config), IPlugProcessor(config), IGEditorDelegate(config.plugWidth, config.plugHeight),
+      mHeldEdits(static_cast<size_t>(NParams()), std::numeric_limits<double>::quiet_NaN()) {
+  UseDefaultBusArrangement();
 }
 
 IPlugVST3::~IPlugVST3() {
@@ -38,6 +39,8 @@ tresult PLUGIN_API IPlugVST3::queryInterface(const TUID iid, void** obj) {
     found = static_cast<IAudioProcessor*>(this);
   else if (IEditController::kIid.Matches(iid))
     found = static_cast<IEditController*>(this);
+  else if (IEditController2::kIid.Matches(iid))
+    found = static_cast<IEditController2*>(this);
   else if (IProcessContextRequirements::kIid.Matches(iid))
     found = static_cast<IProcessContextRequirements*>(this);
   else if (ChannelContext::IInfoListener::kIid.Matches(iid))
@@ -57,11 +60,7 @@ uint32 PLUGIN_API IPlugVST3::release() {
   const uint32 count = --mRefCount;
   if (count == 0) {
     std::lock_guard lock(UiLock());
-    try {
-      delete this;
-    } catch (...) {
-      // A destructor that throws must not take the host down.
-    }
+    delete this;
   }
   return count;
 }
@@ -72,8 +71,6 @@ tresult PLUGIN_API IPlugVST3::initialize(FUnknown* context) {
     if (mInitialized)
       return kResultFalse;
     if (context) {
-      context->addRef();
-      mHostContext = context;
       IHostApplication* host = nullptr;
       if (context->queryInterface(IHostApplication::kIid.Data(), reinterpret_cast<void**>(&host)) == kResultOk && host) {
         String128 name = {};
@@ -82,8 +79,7 @@ tresult PLUGIN_API IPlugVST3::initialize(FUnknown* context) {
         host->release();
       }
     }
-    mInputChannels = std::min(2, MaxNChannels(ERoute::kInput));
-    mOutputChannels = std::min(2, MaxNChannels(ERoute::kOutput));
+    UseDefaultBusArrangement();
     mInitialized = true;
     NotifyAllParamsChanged(kReset);
     return kResultOk;
@@ -103,16 +99,18 @@ tresult PLUGIN_API IPlugVST3::terminate() {
   }
 }
 
+// Stereo where the channel configurations allow it.
+void IPlugVST3::UseDefaultBusArrangement() {
+  mInputChannels = std::min(2, MaxNChannels(ERoute::kInput));
+  mOutputChannels = std::min(2, MaxNChannels(ERoute::kOutput));
+}
+
 void IPlugVST3::ReleaseHostInterfaces() {
   if (mComponentHandler) {
     mComponentHandler->release();
     mComponentHandler = nullptr;
   }
-  if (mHostContext) {
-    mHostContext->release();
-    mHostContext = nullptr;
-  }
-  mQueuedEdits.clear();
+  std::fill(mHeldEdits.begin(), mHeldEdits.end(), std::numeric_limits<double>::quiet_NaN());
 }
 
 tresult PLUGIN_API IPlugVST3::getControllerClassId(TUID) {
@@ -151,16 +149,9 @@ tresult PLUGIN_API IPlugVST3::getRoutingInfo(RoutingInfo&, RoutingInfo&) {
   return kNotImplemented;
 }
 
-tresult PLUGIN_API IPlugVST3::activateBus(MediaType type, BusDirection dir, int32 index, TBool state) {
-  try {
-    UiCall call(*this);
-    if (type != kAudio || index != 0 || getBusCount(type, dir) == 0)
-      return kInvalidArgument;
-    (dir == kInput ? mInputBusActive : mOutputBusActive) = state != 0;
-    return kResultTrue;
-  } catch (...) {
-    return kInternalError;
-  }
+// The audio road follows the buffers each block brings, so activation needs no record.
+tresult PLUGIN_API IPlugVST3::activateBus(MediaType type, BusDirection dir, int32 index, TBool) {
+  return type == kAudio && index == 0 && getBusCount(type, dir) > 0 ? kResultTrue : kInvalidArgument;
 }
 
 tresult PLUGIN_API IPlugVST3::setActive(TBool state) {
@@ -175,7 +166,7 @@ tresult PLUGIN_API IPlugVST3::setActive(TBool state) {
 
 tresult IPlugVST3::SetComponentState(IBStream* state) {
   try {
-    UiCall call(*this);
+    UiCall call(*this, UiCall::Delivery::kNone); // may arrive on the host's state thread
     if (!state)
       return kInvalidArgument;
     IByteChunk chunk;
@@ -189,7 +180,7 @@ tresult IPlugVST3::SetComponentState(IBStream* state) {
 
 tresult IPlugVST3::GetComponentState(IBStream* state) {
   try {
-    UiCall call(*this);
+    UiCall call(*this, UiCall::Delivery::kNone); // may arrive on the host's state thread
     if (!state)
       return kInvalidArgument;
     IByteChunk chunk;
@@ -235,49 +226,33 @@ tresult PLUGIN_API IPlugVST3::setChannelContextInfos(IAttributeList* list) {
 }
 
 void IPlugVST3::InformHostOfBeginEdit(int idx) {
-  QueueOrSendEdit({QueuedEdit::Kind::kBegin, static_cast<ParamID>(idx), 0.0});
+  if (!OnIdleTimerThread() && mComponentHandler)
+    mComponentHandler->beginEdit(static_cast<ParamID>(idx));
 }
 
 void IPlugVST3::InformHostOfPerformEdit(int idx, double normalized) {
-  QueueOrSendEdit({QueuedEdit::Kind::kPerform, static_cast<ParamID>(idx), normalized});
+  if (OnIdleTimerThread())
+    mHeldEdits[idx] = normalized;
+  else if (mComponentHandler)
+    mComponentHandler->performEdit(static_cast<ParamID>(idx), normalized);
 }
 
 void IPlugVST3::InformHostOfEndEdit(int idx) {
-  QueueOrSendEdit({QueuedEdit::Kind::kEnd, static_cast<ParamID>(idx), 0.0});
+  if (!OnIdleTimerThread() && mComponentHandler)
+    mComponentHandler->endEdit(static_cast<ParamID>(idx));
 }
 
-// Hosts accept component-handler calls only on their UI thread, which the idle timer thread is not:
-// edits made in a tick wait for the next host call into this object.
-void IPlugVST3::QueueOrSendEdit(const QueuedEdit& edit) {
-  if (OnIdleTimerThread())
-    mQueuedEdits.push_back(edit);
-  else
-    SendEdit(edit);
-}
-
-void IPlugVST3::SendEdit(const QueuedEdit& edit) {
-  if (!mComponentHandler)
-    return;
-  switch (edit.kind) {
-  case QueuedEdit::Kind::kBegin:
-    mComponentHandler->beginEdit(edit.id);
-    break;
-  case QueuedEdit::Kind::kPerform:
-    mComponentHandler->performEdit(edit.id, edit.normalized);
-    break;
-  case QueuedEdit::Kind::kEnd:
-    mComponentHandler->endEdit(edit.id);
-    break;
+void IPlugVST3::DeliverHeldEdits() {
+  for (size_t idx = 0; idx < mHeldEdits.size(); ++idx) {
+    const double normalized = std::exchange(mHeldEdits[idx], std::numeric_limits<double>::quiet_NaN());
+    if (std::isnan(normalized) || !mComponentHandler)
+      continue;
+    // The host may call back into us meanwhile; the slot is already cleared.
+    const auto id = static_cast<ParamID>(idx);
+    mComponentHandler->beginEdit(id);
+    mComponentHandler->performEdit(id, normalized);
+    mComponentHandler->endEdit(id);
   }
-}
-
-void IPlugVST3::DeliverQueuedEdits() {
-  if (mQueuedEdits.empty())
-    return;
-  // The host may call back into us while we deliver; take the queue first.
-  const std::vector<QueuedEdit> edits = std::exchange(mQueuedEdits, {});
-  for (const auto& edit : edits)
-    SendEdit(edit);
 }
 
 } // namespace iplug

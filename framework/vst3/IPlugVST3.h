@@ -53,6 +53,7 @@ class IPlugVST3 : public IPlugAPIBase,
                   public vst3::ComponentWithStateSlots,
                   public Steinberg::Vst::IAudioProcessor,
                   public vst3::ControllerWithStateSlots,
+                  public Steinberg::Vst::IEditController2,
                   public Steinberg::Vst::IProcessContextRequirements,
                   public Steinberg::Vst::ChannelContext::IInfoListener,
                   public igraphics::IGEditorDelegate {
@@ -117,6 +118,11 @@ public:
   Steinberg::tresult PLUGIN_API setComponentHandler(Steinberg::Vst::IComponentHandler* handler) override;
   Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
 
+  // IEditController2: no knob modes, help or about box of our own.
+  Steinberg::tresult PLUGIN_API setKnobMode(Steinberg::Vst::KnobMode) override { return Steinberg::kResultFalse; }
+  Steinberg::tresult PLUGIN_API openHelp(Steinberg::TBool) override { return Steinberg::kResultFalse; }
+  Steinberg::tresult PLUGIN_API openAboutBox(Steinberg::TBool) override { return Steinberg::kResultFalse; }
+
   // ChannelContext::IInfoListener
   Steinberg::tresult PLUGIN_API setChannelContextInfos(Steinberg::Vst::IAttributeList* list) override;
 
@@ -162,25 +168,20 @@ protected:
   bool ResizeHostView(int physWidth, int physHeight) override;
 
 private:
-  // Held for the whole of a UI-thread host call: serialises it with idle ticks and first delivers
-  // the host edits that a tick on the timer thread had to queue.
+  // Held for the whole of a host call: serialises it with idle ticks and, on UI-thread calls, first
+  // delivers the edits that a tick on the timer thread had to hold back.
   class UiCall {
   public:
-    explicit UiCall(IPlugVST3& plug);
+    enum class Delivery { kDeliverHeldEdits, kNone };
+    explicit UiCall(IPlugVST3& plug, Delivery delivery = Delivery::kDeliverHeldEdits);
 
   private:
-    std::lock_guard<std::recursive_timed_mutex> mLock;
+    std::lock_guard<std::recursive_mutex> mLock;
   };
 
-  struct QueuedEdit {
-    enum class Kind { kBegin, kPerform, kEnd } kind;
-    Steinberg::Vst::ParamID id;
-    double normalized;
-  };
-
-  void QueueOrSendEdit(const QueuedEdit& edit);
-  void SendEdit(const QueuedEdit& edit);
-  void DeliverQueuedEdits();
+  const IParam* ParamForId(Steinberg::Vst::ParamID id) const;
+  void DeliverHeldEdits();
+  void UseDefaultBusArrangement();
   void ReleaseHostInterfaces();
   void PrepareScratchBuffers(int maxFrames);
   template <typename SampleType> void ProcessAudio(Steinberg::Vst::ProcessData& data, int nFrames);
@@ -188,19 +189,17 @@ private:
 
   std::atomic<Steinberg::uint32> mRefCount{1};
   bool mInitialized = false;
-  Steinberg::FUnknown* mHostContext = nullptr;
   Steinberg::Vst::IComponentHandler* mComponentHandler = nullptr;
   std::string mHostName;
-  std::vector<QueuedEdit> mQueuedEdits;
+  // Hosts take component-handler calls only on their UI thread, which the idle timer thread is not:
+  // a value edited in a tick there waits here (NaN: none) and reaches the host as one whole gesture.
+  std::vector<double> mHeldEdits;
   vst3::EditorView* mView = nullptr; // the one open view, UI thread
 
   // Bus layout and activation: changed on the UI thread only while inactive.
   std::atomic<int> mInputChannels{2};
   std::atomic<int> mOutputChannels{2};
-  bool mInputBusActive = false;
-  bool mOutputBusActive = false;
   std::atomic<bool> mActive{false};
-  std::atomic<int> mSymbolicSampleSize{Steinberg::Vst::kSample32};
 
   // Audio-thread buffers, sized in setupProcessing: channel pointer arrays, 32-bit conversion
   // buffers, a zeroed input for unconnected channels and a sink for unconnected outputs.

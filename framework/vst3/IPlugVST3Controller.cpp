@@ -22,6 +22,10 @@ constexpr size_t kMaxHostTextUnits = 128; // 127 code units and the terminator
 
 } // namespace
 
+const IParam* IPlugVST3::ParamForId(ParamID id) const {
+  return id < static_cast<ParamID>(NParams()) ? GetParam(static_cast<int>(id)) : nullptr;
+}
+
 tresult IPlugVST3::SetControllerState(IBStream*) {
   return kResultOk; // everything lives in the component state
 }
@@ -79,7 +83,7 @@ tresult PLUGIN_API IPlugVST3::getParamStringByValue(ParamID id, ParamValue value
     std::string text;
     if (id == kBypassParamId) {
       text = kBypassTexts[valueNormalized > 0.5 ? 1 : 0];
-    } else if (const IParam* param = GetParam(static_cast<int>(std::min<ParamID>(id, 0x7FFFFFFF)))) {
+    } else if (const IParam* param = ParamForId(id)) {
       param->GetDisplay(valueNormalized, true, text);
     } else {
       return kInvalidArgument;
@@ -106,7 +110,7 @@ tresult PLUGIN_API IPlugVST3::getParamValueByString(ParamID id, TChar* string, P
       }
       return kResultFalse;
     }
-    const IParam* param = GetParam(static_cast<int>(std::min<ParamID>(id, 0x7FFFFFFF)));
+    const IParam* param = ParamForId(id);
     if (!param)
       return kInvalidArgument;
     double value = 0.0;
@@ -122,21 +126,21 @@ tresult PLUGIN_API IPlugVST3::getParamValueByString(ParamID id, TChar* string, P
 ParamValue PLUGIN_API IPlugVST3::normalizedParamToPlain(ParamID id, ParamValue valueNormalized) {
   if (id == kBypassParamId)
     return valueNormalized > 0.5 ? 1.0 : 0.0;
-  const IParam* param = GetParam(static_cast<int>(std::min<ParamID>(id, 0x7FFFFFFF)));
+  const IParam* param = ParamForId(id);
   return param ? param->FromNormalized(valueNormalized) : valueNormalized;
 }
 
 ParamValue PLUGIN_API IPlugVST3::plainParamToNormalized(ParamID id, ParamValue plainValue) {
   if (id == kBypassParamId)
     return plainValue > 0.5 ? 1.0 : 0.0;
-  const IParam* param = GetParam(static_cast<int>(std::min<ParamID>(id, 0x7FFFFFFF)));
+  const IParam* param = ParamForId(id);
   return param ? param->ToNormalized(plainValue) : plainValue;
 }
 
 ParamValue PLUGIN_API IPlugVST3::getParamNormalized(ParamID id) {
   if (id == kBypassParamId)
     return GetBypassed() ? 1.0 : 0.0;
-  const IParam* param = GetParam(static_cast<int>(std::min<ParamID>(id, 0x7FFFFFFF)));
+  const IParam* param = ParamForId(id);
   return param ? param->GetNormalized() : 0.0;
 }
 
@@ -148,8 +152,9 @@ tresult PLUGIN_API IPlugVST3::setParamNormalized(ParamID id, ParamValue value) {
         SetBypassed(value > 0.5);
       return kResultOk;
     }
-    return SetParameterFromController(static_cast<int>(std::min<ParamID>(id, 0x7FFFFFFF)), value) ? kResultOk
-                                                                                                  : kResultFalse;
+    if (!ParamForId(id))
+      return kResultFalse;
+    return SetParameterFromController(static_cast<int>(id), value) ? kResultOk : kResultFalse;
   } catch (...) {
     return kInternalError;
   }

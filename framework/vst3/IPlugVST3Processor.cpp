@@ -112,7 +112,6 @@ tresult PLUGIN_API IPlugVST3::setupProcessing(ProcessSetup& setup) {
     if (!std::isfinite(setup.sampleRate) || setup.sampleRate > kMaxSampleRate)
       return kResultFalse;
     PrepareScratchBuffers(std::clamp(setup.maxSamplesPerBlock, 1, kMaxScratchFrames));
-    mSymbolicSampleSize = setup.symbolicSampleSize;
     SetSampleRate(setup.sampleRate);
     SetBlockSize(std::max(0, setup.maxSamplesPerBlock));
     SetRenderingOffline(setup.processMode == kOffline);

@@ -83,7 +83,7 @@ protected:
     instance.OpenEditor();
   }
 
-  std::unique_lock<std::recursive_timed_mutex> uiLock{iplug::UiLock()};
+  std::unique_lock<std::recursive_mutex> uiLock{iplug::UiLock()};
   Instance instance;
   QuellmoorDelay& delay = *instance.delay;
 };

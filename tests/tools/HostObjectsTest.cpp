@@ -1,9 +1,16 @@
 // The host objects our conformance tests hand to the plug-in behave as real hosts' objects do.
+#include "TempFolder.h"
+#include "host/HostApplication.h"
 #include "host/MemoryStream.h"
+#include "host/Module.h"
 #include "host/ParameterChanges.h"
 #include "host/Utf16.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 
 using namespace Steinberg;
 using vst3host::MemoryStream;
@@ -75,4 +82,70 @@ TEST(Utf16, RoundTripsAndReplacesBrokenInput) {
   char16_t small[4];
   vst3host::CopyUtf16("abcdef", small, 4);
   EXPECT_EQ(std::u16string(small), u"abc");
+}
+
+TEST(Module, ExplainsWhyABundleDoesNotLoad) {
+  qm::test::TempFolder folder;
+  const std::filesystem::path noBinary = folder.Path() / "Empty.vst3";
+  std::filesystem::create_directories(noBinary);
+  const std::filesystem::path broken = folder.Path() / "Broken.vst3";
+  std::filesystem::create_directories(vst3host::Module::BinaryPath(broken).parent_path());
+  std::ofstream(vst3host::Module::BinaryPath(broken)) << "not a shared object";
+
+  const struct {
+    std::filesystem::path bundle;
+    const char* message;
+  } cases[] = {
+      {folder.Path() / "Missing.vst3", "not a VST3 bundle folder"},
+      {noBinary, "the bundle has no"},
+      {broken, "cannot load the module"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_FALSE(vst3host::Module::Open(c.bundle, error)) << c.bundle;
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+  }
+}
+
+TEST(Module, FindsTheBinaryNamedAfterTheBundle) {
+  const auto binary = vst3host::Module::BinaryPath("/x/Some-Name.vst3/");
+  EXPECT_EQ(binary.filename(), "Some-Name.so");
+  EXPECT_EQ(binary.parent_path().parent_path(), "/x/Some-Name.vst3/Contents");
+  EXPECT_TRUE(binary.parent_path().filename().string().ends_with("-linux"));
+}
+
+TEST(HostApplication, CreatesAttributeListsAndMessagesOnRequest) {
+  auto host = vst3host::MakeHostObject<vst3host::HostApplication>("Test host");
+  Vst::String128 name{};
+  ASSERT_EQ(host->getName(name), kResultOk);
+  EXPECT_EQ(vst3host::ToUtf8(name, 128), "Test host");
+
+  TUID listId;
+  std::memcpy(listId, Vst::IAttributeList::kIid.Data(), 16);
+  void* object = nullptr;
+  ASSERT_EQ(host->createInstance(listId, listId, &object), kResultOk);
+  auto list = vst3host::ComPtr<Vst::IAttributeList>::Adopt(static_cast<Vst::IAttributeList*>(object));
+  ASSERT_EQ(list->setString("channel name", u"Vocals"), kResultOk);
+  ASSERT_EQ(list->setInt("channel index", 3), kResultOk);
+  Vst::TChar text[4] = {};
+  ASSERT_EQ(list->getString("channel name", text, sizeof(text)), kResultOk); // a size in bytes
+  EXPECT_EQ(std::u16string(text), u"Voc");
+  int64 index = 0;
+  ASSERT_EQ(list->getInt("channel index", index), kResultOk);
+  EXPECT_EQ(index, 3);
+  double unused = 0;
+  EXPECT_EQ(list->getFloat("channel index", unused), kResultFalse); // stored as an integer
+
+  TUID messageId;
+  std::memcpy(messageId, Vst::IMessage::kIid.Data(), 16);
+  ASSERT_EQ(host->createInstance(messageId, messageId, &object), kResultOk);
+  auto message = vst3host::ComPtr<Vst::IMessage>::Adopt(static_cast<Vst::IMessage*>(object));
+  message->setMessageID("hello");
+  EXPECT_STREQ(message->getMessageID(), "hello");
+  EXPECT_NE(message->getAttributes(), nullptr);
+
+  TUID unknown = {};
+  object = reinterpret_cast<void*>(1);
+  EXPECT_EQ(host->createInstance(unknown, unknown, &object), kNoInterface);
+  EXPECT_EQ(object, nullptr);
 }

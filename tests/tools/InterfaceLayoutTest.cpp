@@ -111,6 +111,18 @@ TEST(InterfaceId, LinuxWritesTheFourWordsMostSignificantByteFirst) {
             (Bytes{0, 0, 0, 0, 0, 0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x46}));
 }
 
+TEST(InterfaceId, WindowsLaysTheWordsOutAsACOMGuid) {
+  using Bytes = std::array<std::uint8_t, 16>;
+  const auto component = MakeInterfaceIdInOrder(IdByteOrder::kCom, 0xE831FF31, 0xF2D54301, 0x928EBBEE, 0x25697802);
+  EXPECT_EQ(BytesOf(component),
+            (Bytes{0x31, 0xFF, 0x31, 0xE8, 0xD5, 0xF2, 0x01, 0x43, 0x92, 0x8E, 0xBB, 0xEE, 0x25, 0x69, 0x78, 0x02}));
+  // The plug-in's class identifier as the Windows build must report it.
+  const auto plugin = MakeInterfaceIdInOrder(IdByteOrder::kCom, 0xF2AEE70D, 0x00DE4F4E, 0x506C716E, 0x5071516D);
+  EXPECT_EQ(BytesOf(plugin),
+            (Bytes{0x0D, 0xE7, 0xAE, 0xF2, 0xDE, 0x00, 0x4E, 0x4F, 0x50, 0x6C, 0x71, 0x6E, 0x50, 0x71, 0x51, 0x6D}));
+  EXPECT_EQ(BytesOf(MakeInterfaceIdInOrder(IdByteOrder::kCom, 0, 0, 0xC0000000, 0x46)), BytesOf(FUnknown::kIid));
+}
+
 TEST(InterfaceId, MatchesComparesAllSixteenBytes) {
   InterfaceId copy = Vst::IComponent::kIid;
   EXPECT_TRUE(Vst::IComponent::kIid.Matches(copy.Data()));

@@ -1,11 +1,13 @@
 // WAV reading and writing for the renderer: every supported encoding round-trips, others are refused
 // with a message that says what is wrong.
+#include "TempFolder.h"
 #include "WavFile.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 
 using namespace qmrender;
 
@@ -135,4 +137,19 @@ TEST(WavFile, ReportsAMissingFile) {
   std::string error;
   EXPECT_FALSE(ReadWav("/nonexistent/in.wav", error));
   EXPECT_NE(error.find("cannot open /nonexistent/in.wav"), std::string::npos);
+}
+
+TEST(WavFile, WritesThroughAFileBesideTheTargetAndLeavesNoneBehind) {
+  qm::test::TempFolder folder;
+  const auto path = folder.Path() / "out.wav";
+  std::string error;
+  ASSERT_TRUE(WriteWav(path, TestAudio(WavFormat::kPcm24, 2), error)) << error;
+  ASSERT_TRUE(WriteWav(path, TestAudio(WavFormat::kPcm16, 1), error)) << error; // replaces it
+  const auto read = ReadWav(path, error);
+  ASSERT_TRUE(read) << error;
+  EXPECT_EQ(read->channels.size(), 1u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), std::filesystem::directory_iterator()), 1);
+
+  EXPECT_FALSE(WriteWav(folder.Path() / "missing" / "out.wav", TestAudio(WavFormat::kPcm16, 1), error));
+  EXPECT_NE(error.find("cannot write"), std::string::npos);
 }

@@ -15,9 +15,6 @@ public:
              Steinberg::int32 sampleSize = Steinberg::Vst::kSample32);
 
   int InputChannels() const { return mInputs.numChannels; }
-  int OutputChannels() const { return mOutputs.numChannels; }
-  int MaxSamples() const { return mMaxSamples; }
-  Steinberg::int32 SampleSize() const { return mSampleSize; }
 
   // Sample access in either precision.
   void SetInput(int channel, int index, double value);
@@ -28,6 +25,7 @@ public:
   // The input flags a host would set; the output flags are whatever the plug-in left.
   void SetInputSilenceFlags(Steinberg::uint64 flags) { mInputs.silenceFlags = flags; }
   Steinberg::uint64 OutputSilenceFlags() const { return mOutputs.silenceFlags; }
+  void SetOutputSilenceFlags(Steinberg::uint64 flags) { mOutputs.silenceFlags = flags; }
 
   ParameterChanges& Changes() { return mChanges; }
   // Sent with every call while enabled; otherwise processContext is null.

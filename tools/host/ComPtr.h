@@ -18,11 +18,6 @@ public:
     ptr.mObject = object;
     return ptr;
   }
-  // Adds a reference of its own.
-  static ComPtr Share(T* object) {
-    if (object) object->addRef();
-    return Adopt(object);
-  }
 
   ComPtr(const ComPtr& other) : mObject(other.mObject) {
     if (mObject) mObject->addRef();

@@ -18,9 +18,10 @@ private:
   ComPtr<AttributeList> mAttributes = MakeHostObject<AttributeList>();
 };
 
+// Hands the caller the requested interface of a new object; the creation reference goes with `object`.
 template <class T>
-Steinberg::tresult Answer(ComPtr<T> object, const Steinberg::TUID iid, void** obj) {
-  return object->queryInterface(iid, obj); // the ComPtr drops the creation reference
+Steinberg::tresult HandOver(ComPtr<T> object, const Steinberg::TUID iid, void** obj) {
+  return object->queryInterface(iid, obj);
 }
 
 } // namespace
@@ -33,8 +34,8 @@ Steinberg::tresult HostApplication::getName(Steinberg::Vst::String128 name) {
 Steinberg::tresult HostApplication::createInstance(Steinberg::TUID cid, Steinberg::TUID iid, void** obj) {
   if (!obj) return Steinberg::kInvalidArgument;
   *obj = nullptr;
-  if (Steinberg::Vst::IAttributeList::kIid.Matches(cid)) return Answer(MakeHostObject<AttributeList>(), iid, obj);
-  if (Steinberg::Vst::IMessage::kIid.Matches(cid)) return Answer(MakeHostObject<Message>(), iid, obj);
+  if (Steinberg::Vst::IAttributeList::kIid.Matches(cid)) return HandOver(MakeHostObject<AttributeList>(), iid, obj);
+  if (Steinberg::Vst::IMessage::kIid.Matches(cid)) return HandOver(MakeHostObject<Message>(), iid, obj);
   return Steinberg::kNoInterface;
 }
 

@@ -24,7 +24,6 @@ public:
   // Each read then delivers at most this many bytes (0 = no limit).
   void LimitReadsTo(Steinberg::int32 maxBytesPerRead) { mMaxBytesPerRead = maxBytesPerRead; }
   const std::vector<char>& Bytes() const { return mBytes; }
-  std::int64_t Position() const { return mPosition; }
 
 private:
   std::vector<char> mBytes;

@@ -31,9 +31,9 @@ bool SameIgnoringCase(const std::string& a, const std::string& b) {
 
 } // namespace
 
-std::unique_ptr<Plugin> Plugin::Create(const Module& module, std::string& error, int classIndex) {
+std::unique_ptr<Plugin> Plugin::Create(const Module& module, std::string& error) {
   IPluginFactory& factory = *module.Factory();
-  if (classIndex < 0) classIndex = FindEffectClass(factory);
+  const int classIndex = FindEffectClass(factory);
   PClassInfo info{};
   if (classIndex < 0 || factory.getClassInfo(classIndex, &info) != kResultOk) {
     error = "the factory offers no audio effect class";
@@ -135,7 +135,7 @@ std::optional<double> Plugin::NormalizedFromText(ParamID id, const std::string& 
   const char* begin = text.data() + (text.starts_with('+') ? 1 : 0);
   double plain = 0.0;
   const auto [end, error] = std::from_chars(begin, text.data() + text.size(), plain);
-  if (error != std::errc() || end == begin) return std::nullopt;
+  if (error != std::errc() || end != text.data() + text.size() || end == begin) return std::nullopt;
   return std::clamp(mController->plainParamToNormalized(id, plain), 0.0, 1.0);
 }
 

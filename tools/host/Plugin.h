@@ -28,9 +28,9 @@ struct ParameterDescription {
 
 class Plugin {
 public:
-  // Creates the first audio-effect class of the module's factory (or the class with the given index)
-  // through the IComponent identifier and finds the processor and controller on the same object.
-  static std::unique_ptr<Plugin> Create(const Module& module, std::string& error, int classIndex = -1);
+  // Creates the first audio-effect class of the module's factory through the IComponent identifier
+  // and finds the processor and controller on the same object.
+  static std::unique_ptr<Plugin> Create(const Module& module, std::string& error);
 
   Plugin(const Plugin&) = delete;
   Plugin& operator=(const Plugin&) = delete;
@@ -40,7 +40,6 @@ public:
   // initialize with the host context, then the component handler; the main buses are activated.
   Steinberg::tresult Initialize();
   Steinberg::tresult Terminate();
-  bool Initialized() const { return mInitialized; }
 
   // setupProcessing while inactive.
   Steinberg::tresult Setup(double sampleRate, Steinberg::int32 maxBlock,
@@ -56,14 +55,13 @@ public:
   std::optional<ParameterDescription> FindParameter(const std::string& title) const;
   // The display text the plug-in gives for a normalized value.
   std::string DisplayText(Steinberg::Vst::ParamID id, double normalized) const;
-  // The plug-in's parse of a text (through getParamValueByString), else a plain number converted
-  // with plainParamToNormalized; empty when neither works.
+  // The plug-in's parse of a text (through getParamValueByString), else a text that is wholly a plain
+  // number converted with plainParamToNormalized; empty when neither works.
   std::optional<double> NormalizedFromText(Steinberg::Vst::ParamID id, const std::string& text) const;
 
   Steinberg::Vst::IComponent* Component() const { return mComponent.Get(); }
   Steinberg::Vst::IAudioProcessor* Processor() const { return mProcessor.Get(); }
   Steinberg::Vst::IEditController* Controller() const { return mController.Get(); }
-  HostApplication& Host() const { return *mHost.Get(); }
   ComponentHandler& Handler() const { return *mHandler.Get(); }
 
 private:

@@ -50,6 +50,46 @@ int NegotiateInputChannels(vst3host::Plugin& plugin, int fileChannels) {
   return 2;
 }
 
+// Feeds the input through in blocks, then silence until the output has stayed quiet for a while or
+// the tail limit is reached.
+std::optional<WavAudio> RunBlocks(vst3host::Plugin& plugin, vst3host::AudioBlock& block, const WavAudio& input,
+                                  double rate, const RenderOptions& options, const ProgressFunc& progress,
+                                  std::string& error) {
+  WavAudio output;
+  output.sampleRateHz = static_cast<std::uint32_t>(std::lround(rate));
+  output.format = WavFormat::kFloat32;
+  output.channels.assign(2, {});
+  const std::size_t inputFrames = input.Frames();
+  const auto maxFrames = inputFrames + static_cast<std::size_t>(options.maxTailSeconds * rate);
+  const auto quietFramesToStop = static_cast<std::size_t>(kSilenceSecondsToStop * rate);
+  for (auto& channel : output.channels) channel.reserve(inputFrames + quietFramesToStop);
+
+  std::size_t quietFrames = 0;
+  for (std::size_t done = 0; done < maxFrames && (done < inputFrames || quietFrames < quietFramesToStop);) {
+    const int frames = static_cast<int>(std::min<std::size_t>(options.blockSize, maxFrames - done));
+    for (int c = 0; c < block.InputChannels(); ++c) {
+      const auto& source = input.channels[std::min<std::size_t>(c, input.channels.size() - 1)];
+      for (int i = 0; i < frames; ++i) block.SetInput(c, i, done + i < inputFrames ? source[done + i] : 0.0);
+    }
+    if (block.Process(*plugin.Processor(), frames) != kResultOk) {
+      error = "the plug-in failed to process a block";
+      return std::nullopt;
+    }
+    for (int i = 0; i < frames; ++i) {
+      double peak = 0.0;
+      for (int c = 0; c < 2; ++c) {
+        output.channels[c].push_back(block.Output(c, i));
+        peak = std::max(peak, std::abs(block.Output(c, i)));
+      }
+      // Only quiet after the input counts: a pause within the music must not end the render.
+      quietFrames = peak < kSilenceLevel && done + i >= inputFrames ? quietFrames + 1 : 0;
+    }
+    done += static_cast<std::size_t>(frames);
+    if (progress && inputFrames > 0) progress(std::min(1.0, static_cast<double>(done) / inputFrames));
+  }
+  return output;
+}
+
 } // namespace
 
 std::optional<WavAudio> Render(const RenderOptions& options, const WavAudio& input, std::string& error,
@@ -73,47 +113,18 @@ std::optional<WavAudio> Render(const RenderOptions& options, const WavAudio& inp
     return std::nullopt;
   }
   for (const Setting& setting : *settings) plugin->Controller()->setParamNormalized(setting.id, setting.normalized);
-  plugin->SetActive(true);
-  plugin->SetProcessing(true);
+  if (plugin->SetActive(true) != kResultOk) {
+    error = "the plug-in refused to activate";
+    return std::nullopt;
+  }
+  plugin->SetProcessing(true); // hosts ignore this answer too
 
   vst3host::AudioBlock block(inputChannels, 2, options.blockSize);
   block.SetProcessMode(kOffline);
   block.Context().sampleRate = rate;
   // The processor learns the settings through its parameter queues, as automation at the first sample.
   for (const Setting& setting : *settings) block.Changes().AddPoint(setting.id, 0, setting.normalized);
-
-  WavAudio output;
-  output.sampleRateHz = static_cast<std::uint32_t>(std::lround(rate));
-  output.format = WavFormat::kFloat32;
-  output.channels.assign(2, {});
-  const std::size_t inputFrames = input.Frames();
-  const auto maxFrames = inputFrames + static_cast<std::size_t>(options.maxTailSeconds * rate);
-  const auto quietFramesToStop = static_cast<std::size_t>(kSilenceSecondsToStop * rate);
-  for (auto& channel : output.channels) channel.reserve(inputFrames + quietFramesToStop);
-
-  std::size_t quietFrames = 0;
-  for (std::size_t done = 0; done < maxFrames && (done < inputFrames || quietFrames < quietFramesToStop);) {
-    const int frames = static_cast<int>(std::min<std::size_t>(options.blockSize, maxFrames - done));
-    for (int c = 0; c < inputChannels; ++c) {
-      const auto& source = input.channels[std::min<std::size_t>(c, input.channels.size() - 1)];
-      for (int i = 0; i < frames; ++i) block.SetInput(c, i, done + i < inputFrames ? source[done + i] : 0.0);
-    }
-    if (block.Process(*plugin->Processor(), frames) != kResultOk) {
-      error = "the plug-in failed to process a block";
-      return std::nullopt;
-    }
-    for (int i = 0; i < frames; ++i) {
-      double peak = 0.0;
-      for (int c = 0; c < 2; ++c) {
-        output.channels[c].push_back(block.Output(c, i));
-        peak = std::max(peak, std::abs(block.Output(c, i)));
-      }
-      quietFrames = peak < kSilenceLevel ? quietFrames + 1 : 0;
-    }
-    done += static_cast<std::size_t>(frames);
-    if (progress && inputFrames > 0) progress(std::min(1.0, static_cast<double>(done) / inputFrames));
-  }
-  return output;
+  return RunBlocks(*plugin, block, input, rate, options, progress, error);
 }
 
 } // namespace qmrender

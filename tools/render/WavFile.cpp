@@ -183,9 +183,25 @@ bool WriteWav(const std::filesystem::path& path, const WavAudio& audio, std::str
     return false;
   }
   const std::vector<char> bytes = EncodeWav(audio);
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  if (file) file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!file) {
+  // Written beside the target and renamed over it, so a failed write never destroys an existing file
+  // (the output may well be the input file).
+  std::filesystem::path partial = path;
+  partial += ".partial";
+  {
+    std::ofstream file(partial, std::ios::binary | std::ios::trunc);
+    if (file) file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (file) file.close();
+    if (!file) {
+      std::error_code ignored;
+      std::filesystem::remove(partial, ignored);
+      error = "cannot write " + path.string();
+      return false;
+    }
+  }
+  std::error_code renameError;
+  std::filesystem::rename(partial, path, renameError);
+  if (renameError) {
+    std::filesystem::remove(partial, renameError);
     error = "cannot write " + path.string();
     return false;
   }

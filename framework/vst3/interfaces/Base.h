@@ -68,22 +68,35 @@ struct InterfaceId {
   bool Matches(const char* other) const { return other && std::memcmp(mBytes, other, 16) == 0; }
 };
 
-constexpr InterfaceId MakeInterfaceId(uint32 l1, uint32 l2, uint32 l3, uint32 l4) {
+enum class IdByteOrder { kCom, kWordsBigEndian };
+
+#if defined(_WIN32)
+constexpr IdByteOrder kNativeIdByteOrder = IdByteOrder::kCom;
+#else
+constexpr IdByteOrder kNativeIdByteOrder = IdByteOrder::kWordsBigEndian;
+#endif
+
+constexpr InterfaceId MakeInterfaceIdInOrder(IdByteOrder order, uint32 l1, uint32 l2, uint32 l3, uint32 l4) {
   InterfaceId id{};
   auto put = [&id](int index, uint32 word, int shift) { id.mBytes[index] = static_cast<char>((word >> shift) & 0xFF); };
-#if defined(_WIN32)
-  for (int i = 0; i < 4; ++i) put(i, l1, 8 * i);
-  put(4, l2, 16);
-  put(5, l2, 24);
-  put(6, l2, 0);
-  put(7, l2, 8);
-#else
-  for (int i = 0; i < 4; ++i) put(i, l1, 24 - 8 * i);
-  for (int i = 0; i < 4; ++i) put(4 + i, l2, 24 - 8 * i);
-#endif
+  if (order == IdByteOrder::kCom) {
+    // GUID memory layout: Data1 and both halves of the second word little-endian, the rest as bytes.
+    for (int i = 0; i < 4; ++i) put(i, l1, 8 * i);
+    put(4, l2, 16);
+    put(5, l2, 24);
+    put(6, l2, 0);
+    put(7, l2, 8);
+  } else {
+    for (int i = 0; i < 4; ++i) put(i, l1, 24 - 8 * i);
+    for (int i = 0; i < 4; ++i) put(4 + i, l2, 24 - 8 * i);
+  }
   for (int i = 0; i < 4; ++i) put(8 + i, l3, 24 - 8 * i);
   for (int i = 0; i < 4; ++i) put(12 + i, l4, 24 - 8 * i);
   return id;
+}
+
+constexpr InterfaceId MakeInterfaceId(uint32 l1, uint32 l2, uint32 l3, uint32 l4) {
+  return MakeInterfaceIdInOrder(kNativeIdByteOrder, l1, l2, l3, l4);
 }
 
 // Interfaces are pure-virtual, single inheritance, no data and no virtual destructor: anything else

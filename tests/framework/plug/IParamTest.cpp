@@ -28,10 +28,10 @@ struct Params {
     width.InitDouble("Width", 0, -100, 100, 1);
     note.InitEnum("Note L", 13, 19);
     for (int i = 0; i < 19; ++i)
-      note.SetDisplayText(i, ("n" + std::to_string(i)).c_str());
+      note.SetDisplayText(i, std::string("n").append(std::to_string(i)).c_str());
     sync.InitBool("Sync", true);
     output.InitDouble("Output", 0, -24, 24, 0.1, "", 0, "", IParam::ShapeLinear(), IParam::kUnitCustom,
-                      [](double value, std::string& out) { out = "custom " + std::to_string(int(value)); });
+                      [](double value, std::string& out) { out = std::string("custom ").append(std::to_string(int(value))); });
   }
 };
 

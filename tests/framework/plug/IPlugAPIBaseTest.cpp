@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -18,6 +20,13 @@ using namespace iplug;
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// Appends the parts; "text" + std::string would trip a false GCC 12 warning at -O3.
+template <typename... Parts> std::string Line(const Parts&... parts) {
+  std::string line;
+  (line += ... += parts);
+  return line;
+}
 
 // Three parameters; every hook and host call is recorded as one line.
 class RecordingPlug : public IPlugAPIBase {
@@ -30,14 +39,14 @@ public:
   ~RecordingPlug() override { StopIdleTimer(); }
 
   void OnParamChange(int idx, EParamSource source, int offset) override {
-    Log("change " + std::to_string(idx) + " src " + std::to_string(source) + " @" + std::to_string(offset) + " = " +
-        std::to_string(GetParam(idx)->Value()));
+    Log(Line("change ", std::to_string(idx), " src ", std::to_string(source), " @", std::to_string(offset), " = ",
+             std::to_string(GetParam(idx)->Value())));
   }
   void OnParamChangeUI(int idx, EParamSource source) override {
-    Log("changeUI " + std::to_string(idx) + " src " + std::to_string(source));
+    Log(Line("changeUI ", std::to_string(idx), " src ", std::to_string(source)));
   }
   void SendParameterValueFromDelegate(int idx, double value, bool normalized) override {
-    Log("delegate " + std::to_string(idx) + " " + std::to_string(value) + (normalized ? " n" : ""));
+    Log(Line("delegate ", std::to_string(idx), " ", std::to_string(value), normalized ? " n" : ""));
   }
   void OnIdle() override {
     Log("idle");
@@ -53,9 +62,9 @@ public:
   bool throwInIdle = false;
 
 protected:
-  void InformHostOfBeginEdit(int idx) override { Log("begin " + std::to_string(idx)); }
-  void InformHostOfPerformEdit(int idx, double n) override { Log("perform " + std::to_string(idx) + " " + std::to_string(n)); }
-  void InformHostOfEndEdit(int idx) override { Log("end " + std::to_string(idx)); }
+  void InformHostOfBeginEdit(int idx) override { Log(Line("begin ", std::to_string(idx))); }
+  void InformHostOfPerformEdit(int idx, double n) override { Log(Line("perform ", std::to_string(idx), " ", std::to_string(n))); }
+  void InformHostOfEndEdit(int idx) override { Log(Line("end ", std::to_string(idx))); }
 
 private:
   void Log(std::string line) { log.push_back(std::move(line)); }
@@ -65,7 +74,7 @@ private:
 // Holding the UI lock keeps the plug-in's own timer thread from ticking, as a host call does.
 class PlugBaseTest : public testing::Test {
 protected:
-  std::lock_guard<std::recursive_timed_mutex> uiLock{UiLock()};
+  std::lock_guard<std::recursive_mutex> uiLock{UiLock()};
   RecordingPlug plug;
 };
 
@@ -201,4 +210,25 @@ TEST_F(PlugBaseTest, ResetRoadNotifiesEveryParameterWithoutChangingValues) {
   plug.NotifyAllParamsChanged(kReset);
   EXPECT_EQ(plug.TakeLog(), (Log{"change 0 src 0 @-1 = 1.000000", "changeUI 0 src 0", "change 1 src 0 @-1 = 0.000000",
                                  "changeUI 1 src 0", "change 2 src 0 @-1 = 1.000000", "changeUI 2 src 0"}));
+}
+
+TEST(PlugBaseTimer, TicksStartOnlyOnceTheCreatingCallHasReturned) {
+  using namespace std::chrono_literals;
+  std::optional<RecordingPlug> plug;
+  {
+    std::lock_guard lock(UiLock()); // as the factory holds it around construction
+    plug.emplace();
+    std::this_thread::sleep_for(60ms);
+    EXPECT_TRUE(plug->TakeLog().empty());
+  }
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  size_t ticks = 0;
+  while (ticks < 2 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(5ms);
+    std::lock_guard lock(UiLock());
+    ticks += plug->TakeLog().size();
+  }
+  EXPECT_GE(ticks, 2u);
+  std::lock_guard lock(UiLock()); // as the final release holds it
+  plug.reset();
 }

@@ -1,0 +1,159 @@
+// Wow and flutter, the feedback compander and the routing of the two delay lines.
+#include "DelayEngine.h"
+
+#include "DspCommon.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kTwoPi = 2.0 * dsp::kPi;
+constexpr double kWowHz = 19.0;
+constexpr double kFlutterHz = 18.88;
+constexpr double kFlutterDbPerWobble = 0.52;
+constexpr double kWowCentsPerWobble = 1.1;
+constexpr double kMaxFeedback = 0.95;
+constexpr double kMaxWobble = 2.0;
+constexpr double kMaxDelaySeconds = 6.05;      // what the rings hold: 6 s of delay plus headroom
+constexpr double kLineSizingRate = 192000.0;   // rings are sized for at least this rate
+constexpr double kEnvelopeFloor = 1e-9;
+constexpr double kLn10 = 2.302585092994045684;
+
+}  // namespace
+
+void DelayEngine::Prepare(double sampleRate) {
+  const double fs = dsp::EffectiveSampleRate(sampleRate);
+  mSampleRate = fs;
+  const auto length = static_cast<std::uint64_t>(std::ceil(std::max(kLineSizingRate, fs) * kMaxDelaySeconds)) + 8;
+  mLineLength = std::max(mLineLength, length);
+  mLeft.Allocate(mLineLength);
+  mRight.Allocate(mLineLength);
+
+  mSmoothCoef = dsp::OnePoleCoef(0.02, fs);
+  mWowStep = kTwoPi * kWowHz / fs;
+  mFlutterStep = kTwoPi * kFlutterHz / fs;
+  // A delay swing of D sin(2 pi 19 t) changes the playback rate by up to D 2 pi 19 / fs; this depth makes
+  // that 1.1 cents per unit of wobble.
+  mWowDepth = (std::pow(2.0, kWowCentsPerWobble / 1200.0) - 1.0) * fs / (kTwoPi * kWowHz);
+  mEnvRise = dsp::OnePoleCoef(0.002, fs);
+  mEchoFall = std::exp(-1.0 / (0.15 * fs));
+  mInputFall = std::exp(-1.0 / (3.0 * fs));
+
+  mLastLowCutHz = mLastHighCutHz = mLastToneHz = -1.0;
+  Reset();
+}
+
+void DelayEngine::Reset() noexcept {
+  mLeft.ClearHistory();
+  mRight.ClearHistory();
+  mWowPhase = mFlutterPhase = 0.0;
+  mInputEnv = mEchoEnv = 0.0;
+  mSnapNext = true;
+}
+
+void DelayEngine::SetParams(const EngineSettings& settings) noexcept {
+  mPingPong = settings.pingPong;
+  mFeedbackTarget = dsp::ClampFinite(settings.feedback, 0.0, kMaxFeedback, 0.0);
+  mFeedbackExponent = std::isfinite(settings.feedbackExponent) ? settings.feedbackExponent : 1.0;
+  mFeedbackCompress = std::isfinite(settings.feedbackCompress) ? settings.feedbackCompress : 0.0;
+  mCompressPower = mFeedbackTarget > 1e-6 ? std::log10(mFeedbackTarget) * (-20.0 * mFeedbackCompress) / 10.0 : 0.0;
+  mWobbleTarget = dsp::ClampFinite(settings.wobble, 0.0, kMaxWobble, 0.0);
+  if (mSnapNext) mWobble = mWobbleTarget;
+
+  const double minDelay = static_cast<double>(mLatency) + 4.0;
+  mLeft.SetDelay(mSampleRate * settings.timeLeftSec, mSampleRate, minDelay, mSnapNext);
+  mRight.SetDelay(mSampleRate * settings.timeRightSec, mSampleRate, minDelay, mSnapNext);
+
+  // Non-finite cut-offs count as 0, which switches the section off (and keeps the comparison below
+  // meaningful, so the filters are not redesigned every block).
+  const double lowCutHz = std::isfinite(settings.lowCutHz) ? settings.lowCutHz : 0.0;
+  const double highCutHz = std::isfinite(settings.highCutHz) ? settings.highCutHz : 0.0;
+  const double toneHz = std::isfinite(settings.toneHz) ? settings.toneHz : 0.0;
+  if (lowCutHz != mLastLowCutHz || highCutHz != mLastHighCutHz || toneHz != mLastToneHz) {
+    mLastLowCutHz = lowCutHz;
+    mLastHighCutHz = highCutHz;
+    mLastToneHz = toneHz;
+    mLeft.Tone().Design(lowCutHz, highCutHz, toneHz, mSampleRate);
+    mRight.Tone().Design(lowCutHz, highCutHz, toneHz, mSampleRate);
+  }
+
+  if (mSnapNext) mFeedbackGain = mFeedbackTarget;
+  mSnapNext = false;
+}
+
+double DelayEngine::SilentLoopLimit() noexcept {
+  if (mWobble != mLimitWobble || mPingPong != mLimitPingPong) {
+    mLimitWobble = mWobble;
+    mLimitPingPong = mPingPong;
+    // The flutter peaks at +wobble x 0.52 dB; a ping-pong pass applies w twice and the flutter once.
+    const double peakDb = mWobble * kFlutterDbPerWobble / (mPingPong == 1 ? 2.0 : 1.0);
+    mSilentLimit = std::pow(10.0, -peakDb / 20.0);
+  }
+  return mSilentLimit;
+}
+
+double DelayEngine::LoopGain() noexcept {
+  if (mFeedbackGain <= 1e-9) return 0.0;
+  if (mFeedbackGain != mPoweredGainInput) {
+    mPoweredGainInput = mFeedbackGain;
+    mPoweredGain = std::pow(mFeedbackGain, mFeedbackExponent);
+  }
+  double w = mPoweredGain;
+  if (mInputEnv > kEnvelopeFloor) {
+    if (mEchoEnv >= mInputEnv) {
+      w = w * mInputEnv / mEchoEnv;
+    } else if (mCompressPower != 0.0) {
+      // (echo / input)^k, as exp and log: the same value to the last bits, at half the cost of pow.
+      w = w * std::exp(mCompressPower * std::log(mEchoEnv / mInputEnv));
+    }
+  } else if (mWobble != 0.0) {
+    // Without input the compander has let go, and the flutter gain sits inside the loop: at delay times
+    // that are whole multiples of the flutter period the same part of the echo meets the flutter peak on
+    // every pass. Keeping the loop gain at or under 1 / peak means the echoes can never grow.
+    w = std::min(w, SilentLoopLimit());
+  }
+  return w;
+}
+
+StereoSample DelayEngine::ProcessFrame(double inL, double inR) noexcept {
+  mFeedbackGain = dsp::Glide(mFeedbackGain, mFeedbackTarget, mSmoothCoef);
+  mWobble = dsp::Glide(mWobble, mWobbleTarget, mSmoothCoef);
+
+  const double mod = std::sin(mWowPhase) * mWobble * mWowDepth;
+  // 10^(dB / 20) as exp: the exponent is at most 0.052, so this matches pow to the last bit or so.
+  const double flutter =
+      mWobble == 0.0 ? 1.0 : std::exp(std::sin(mFlutterPhase) * mWobble * kFlutterDbPerWobble / 20.0 * kLn10);
+  mWowPhase += mWowStep;
+  if (mWowPhase > kTwoPi) mWowPhase -= kTwoPi;
+  mFlutterPhase += mFlutterStep;
+  if (mFlutterPhase > kTwoPi) mFlutterPhase -= kTwoPi;
+
+  const double u = mLeft.Tone().Process(mLeft.ReadCubic(mod) * flutter);
+  double v = mRight.ReadCubic(mod);
+  // In ping-pong mode the right read goes back unchanged: flutter and tone act once per pass through both lines.
+  if (mPingPong != 1) v = mRight.Tone().Process(v * flutter);
+
+  const double m = std::max(std::fabs(inL), std::fabs(inR));
+  mInputEnv = m > mInputEnv ? mInputEnv + (m - mInputEnv) * mEnvRise : mInputEnv * mInputFall;
+  const double e = std::max(std::fabs(u), std::fabs(v));
+  mEchoEnv = e > mEchoEnv ? mEchoEnv + (e - mEchoEnv) * mEnvRise : mEchoEnv * mEchoFall;
+
+  const double w = LoopGain();
+  const std::uint64_t inputAge = mLatency + 1;
+  if (mPingPong == 1) {
+    mLeft.Push(w * w * v);
+    mLeft.AddAt(inputAge, (inL + inR) * 0.5);
+    mRight.Push(u);
+  } else {
+    mLeft.Push(w * u);
+    mLeft.AddAt(inputAge, inL);
+    mRight.Push(w * v);
+    mRight.AddAt(inputAge, inR);
+  }
+  return {u, v};
+}
+
+double DelayEngine::GetDelaySeconds(bool right) const noexcept {
+  return (right ? mRight : mLeft).Delay() / mSampleRate;
+}

@@ -1,0 +1,78 @@
+// The echo generator: two delay lines with tone filters, wow and flutter, a companded feedback path and
+// ping-pong routing, fed by the drive stage's output.
+#pragma once
+
+#include "DelayLine.h"
+#include "EngineSettings.h"
+
+#include <cstdint>
+
+struct StereoSample {
+  double left = 0.0;
+  double right = 0.0;
+};
+
+// The feedback gain follows a compander of the input and echo envelopes: while echoes are louder than the
+// input they are held under it, while the input is louder they are pressed down by (echo/input)^k. The input
+// is added latency + 1 slots behind the write position, so that a dry sample's first echo arrives exactly
+// one delay time after it although the drive stage delays the engine input by `latency` samples. Once the
+// input envelope has died away the compander lets go; the loop gain is then kept at or under the inverse
+// of the flutter peak, so that echoes never grow out of silence.
+//
+// Prepare is the only operation that allocates. Reset clears the signal state; the first SetParams after
+// either snaps delays, feedback and wobble to their targets, later ones glide. Per block the owner calls
+// SetLatency, SetParams, then ProcessFrame once per frame, all on the one thread that owns the instance.
+class DelayEngine {
+public:
+  void Prepare(double sampleRate);
+  void Reset() noexcept;
+  void SetLatency(std::uint64_t samples) noexcept { mLatency = samples; }
+  void SetParams(const EngineSettings& settings) noexcept;
+  StereoSample ProcessFrame(double inL, double inR) noexcept;
+
+  // Current read delay of one line in seconds.
+  double GetDelaySeconds(bool right) const noexcept;
+
+  std::uint64_t LineLength() const noexcept { return mLineLength; }
+  double SampleRate() const noexcept { return mSampleRate; }
+
+private:
+  double LoopGain() noexcept;
+  double SilentLoopLimit() noexcept;
+
+  DelayLine mLeft;
+  DelayLine mRight;
+  std::uint64_t mLineLength = 0;  // largest ring length allocated so far; rings never shrink
+  double mSampleRate = 48000.0;
+  double mFeedbackGain = 0.0;
+  double mFeedbackTarget = 0.0;
+  double mSmoothCoef = 1.0;  // 20 ms, for feedback and wobble
+  double mFeedbackExponent = 1.0;
+  double mFeedbackCompress = 0.0;
+  double mCompressPower = 0.0;
+  double mInputEnv = 0.0;
+  double mEchoEnv = 0.0;
+  double mEnvRise = 1.0;    // 2 ms, both envelopes
+  double mEchoFall = 0.0;   // 150 ms
+  double mInputFall = 0.0;  // 3 s
+  std::int32_t mPingPong = 0;
+  std::uint64_t mLatency = 0;
+  double mWobble = 0.0;
+  double mWobbleTarget = 0.0;
+  double mWowDepth = 0.0;  // peak delay swing in samples per unit of wobble
+  double mWowPhase = 0.0;
+  double mFlutterPhase = 0.0;
+  double mWowStep = 0.0;
+  double mFlutterStep = 0.0;
+  double mLastLowCutHz = -1.0;
+  double mLastHighCutHz = -1.0;
+  double mLastToneHz = -1.0;
+  bool mSnapNext = true;
+  // feedbackGain^feedbackExponent for the last gain seen: the power is redone only while the gain moves.
+  double mPoweredGainInput = -1.0;
+  double mPoweredGain = 0.0;
+  // Largest loop gain while the compander has let go, for the wobble and routing it was computed for.
+  double mLimitWobble = -1.0;
+  std::int32_t mLimitPingPong = -1;
+  double mSilentLimit = 1.0;
+};

@@ -1,0 +1,91 @@
+// The tape drive of one channel: record equalisation, smoothed drive gain, a soft clip at twice the sample
+// rate between half-band filters, playback equalisation, and a division by the drive gain.
+#pragma once
+
+#include "BiquadSection.h"
+
+#include <array>
+#include <cstdint>
+
+// One row of a constant equaliser table.
+struct BiquadSpec {
+  std::int32_t type;  // 0 high-pass, 1 peaking, 2 high shelf
+  double freqHz;
+  double q;
+  double gainDb;
+};
+
+inline constexpr std::array<BiquadSpec, 2> PreEmphasisSpecs{{
+    {1, 2160.1962, 0.553154, -4.163867},
+    {2, 8017.1193, 0.397066, 8.282617},
+}};
+
+inline constexpr std::array<BiquadSpec, 5> DeEmphasisSpecs{{
+    {0, 24.6164, 0.906503, 0.0},
+    {1, 36.1782, 3.0, 0.874088},
+    {1, 68.735, 3.0, -2.345599},
+    {1, 2148.3941, 0.576209, 5.85763},
+    {2, 4085.476, 0.402043, -5.949434},
+}};
+
+using HalfbandTapArray = std::array<double, 63>;
+
+// Kaiser-windowed (beta 8) ideal half-band low-pass, symmetric about the centre tap 0.5.
+HalfbandTapArray MakeHalfbandTaps() noexcept;
+// Built on the first call (thread-safe), read-only afterwards and shared by every saturator.
+const HalfbandTapArray& HalfbandTaps() noexcept;
+
+// Because the clip always runs oversampled, the stage delays the signal by kLatency samples, which the delay
+// engine compensates. Prepare designs the equalisers (it allocates nothing); Reset clears the filter states
+// and rings, and the first SetDriveDb after either jumps the gain, later ones glide over 20 ms. All calls come
+// from the one thread that owns the instance.
+class Saturator {
+public:
+  static constexpr std::uint64_t kLatency = 31;
+
+  void Prepare(double sampleRate) noexcept;
+  void Reset() noexcept;
+  // Clamps to -18..+18 dB and returns the linear gain target.
+  double SetDriveDb(double driveDb) noexcept;
+  double Process(double x) noexcept;
+  // Runs the saturators of a stereo pair one sample each. Each channel's arithmetic is exactly that of
+  // Process, but the two independent chains interleave, so the pair costs far less than two calls.
+  static void ProcessPair(Saturator& left, Saturator& right, double& xLeft, double& xRight) noexcept;
+  // The latest pre-emphasised sample times the drive gain, before the clip: what the drive meter shows.
+  double GetDrivenSample() const noexcept { return mDrivenSample; }
+  double Gain() const noexcept { return mGain; }
+
+  // v / (1 + (|v| / 0.41)^3.1)^(1 / 3.1): odd, follows v for small v and approaches +-0.41 (and gives 0
+  // where the power overflows, beyond |v| of about 1e99, as the formula does). Evaluated with fast exp and
+  // log, it agrees with the formula's pow to a few units in the last place.
+  static double ClipCurve(double v) noexcept;
+
+  // The clip at twice the rate, with the interpolator and decimator delaying by 31 base-rate samples.
+  double ProcessOversampled(double x) noexcept;
+
+private:
+  static constexpr int kHalfTaps = 32;  // even-numbered taps h[0], h[2], ..., h[62]
+
+  static BiquadSection DesignSection(const BiquadSpec& spec, double sampleRate) noexcept;
+
+  // The whole stage, and its oversampled clip alone, for N saturators in lockstep; x holds one sample per
+  // saturator in and out.
+  template <std::size_t N>
+  static void ProcessChannels(const std::array<Saturator*, N>& stages, std::array<double, N>& x) noexcept;
+  template <std::size_t N>
+  static void OversampleChannels(const std::array<Saturator*, N>& stages, std::array<double, N>& x) noexcept;
+
+  std::array<BiquadSection, PreEmphasisSpecs.size()> mPre;
+  std::array<BiquadSection, DeEmphasisSpecs.size()> mPost;
+  double mGain = 1.0;
+  double mGainTarget = 1.0;
+  double mSmoothCoef = 1.0;
+  double mDrivenSample = 0.0;
+  bool mSnapNext = true;
+  // Both rings are stored twice in a row (slot s and s + size hold the same value), so that the filter
+  // histories are contiguous and need no wrapping in the per-sample loops.
+  std::array<double, 2 * kHalfTaps> mUpRing{};    // input history, ring of 32
+  std::array<double, 4 * kHalfTaps> mDownRing{};  // clipped samples at the doubled rate, ring of 64
+  std::uint64_t mUpIndex = 0;
+  std::uint64_t mDownIndex = 0;  // always even
+};

@@ -1,0 +1,360 @@
+// Delay engine: echo timing and levels, ping-pong, compander, wow and flutter, clamps, and a bounded loop.
+#include "DelayEngine.h"
+#include "Saturator.h"
+
+#include "AllocationCounter.h"
+#include "SignalMeasure.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <vector>
+
+namespace {
+
+constexpr double kFs = 48000.0;
+constexpr double kLatency = 31.0;
+// An impulse this small keeps the input envelope under the compander's floor, so every repeat is scaled
+// by exactly feedback^0.5.
+constexpr double kTiny = 1e-10;
+
+EngineSettings Plain(double timeLeftSec, double timeRightSec, double feedback, int pingPong = 0) {
+  EngineSettings s;
+  s.timeLeftSec = timeLeftSec;
+  s.timeRightSec = timeRightSec;
+  s.feedback = feedback;
+  s.pingPong = pingPong;
+  s.feedbackExponent = 0.5;
+  s.feedbackCompress = 0.371;
+  s.lowCutHz = 20.0;
+  s.highCutHz = 20000.0;
+  s.toneHz = 0.0;
+  s.wobble = 0.0;
+  return s;
+}
+
+DelayEngine Prepared(const EngineSettings& settings, double sampleRate = kFs) {
+  DelayEngine engine;
+  engine.Prepare(sampleRate);
+  engine.SetLatency(Saturator::kLatency);
+  engine.SetParams(settings);
+  return engine;
+}
+
+struct Output {
+  std::vector<double> left, right;
+};
+
+Output RunFrames(DelayEngine& engine, const std::vector<double>& inL, const std::vector<double>& inR) {
+  Output out;
+  for (std::size_t n = 0; n < inL.size(); ++n) {
+    const StereoSample s = engine.ProcessFrame(inL[n], inR[n]);
+    out.left.push_back(s.left);
+    out.right.push_back(s.right);
+  }
+  return out;
+}
+
+// Sum and centroid of the echo around `centre`: the Catmull-Rom kernel sums to 1 and reproduces linear
+// functions, so a fractional echo keeps the impulse's area and sits exactly at its delay.
+struct Echo {
+  double area, position;
+};
+Echo EchoAround(const std::vector<double>& y, double centre) {
+  double area = 0.0, moment = 0.0;
+  const auto from = static_cast<std::size_t>(centre) - 8;
+  for (std::size_t n = from; n < from + 17; ++n) {
+    area += y[n];
+    moment += y[n] * static_cast<double>(n);
+  }
+  return {area, moment / area};
+}
+
+TEST(DelayEngine, EchoesArriveAtTheDelayWithTheFeedbackLevel) {
+  struct Case {
+    double delaySamples, feedback;
+  };
+  for (const Case c : {Case{12000.0, 0.25}, Case{12000.5, 0.5}, Case{4321.25, 0.95}, Case{48.0, 0.81}}) {
+    SCOPED_TRACE(testing::Message() << c.delaySamples << " samples, feedback " << c.feedback);
+    DelayEngine engine = Prepared(Plain(c.delaySamples / kFs, c.delaySamples / kFs, c.feedback));
+    // The drive stage delays the engine input by its latency; the engine takes that back.
+    std::vector<double> in(static_cast<std::size_t>(3 * c.delaySamples + 100), 0.0);
+    in[static_cast<std::size_t>(kLatency)] = kTiny;
+    const Output out = RunFrames(engine, in, in);
+    const double w = std::sqrt(c.feedback);
+    for (int k = 1; k <= 3; ++k) {
+      for (const std::vector<double>* side : {&out.left, &out.right}) {
+        const Echo echo = EchoAround(*side, k * c.delaySamples);
+        EXPECT_NEAR(echo.area / kTiny, std::pow(w, k - 1), 1e-6) << "echo " << k;
+        EXPECT_NEAR(echo.position, k * c.delaySamples, 1e-6) << "echo " << k;
+      }
+    }
+    if (c.delaySamples == std::floor(c.delaySamples)) {
+      EXPECT_EQ(out.left[static_cast<std::size_t>(c.delaySamples)], static_cast<double>(static_cast<float>(kTiny)));
+    }
+  }
+}
+
+TEST(DelayEngine, DryImpulseThroughTheDriveStageEchoesExactlyOneDelayLater) {
+  const std::size_t delay = 4800;
+  DelayEngine engine = Prepared(Plain(delay / kFs, delay / kFs, 0.0));
+  Saturator saturator;
+  saturator.Prepare(kFs);
+  saturator.SetDriveDb(0.0);
+  std::vector<double> driven;
+  for (std::size_t n = 0; n < delay + 400; ++n) driven.push_back(saturator.Process(n == 0 ? 1e-3 : 0.0));
+  const Output out = RunFrames(engine, driven, driven);
+  // The echo is the drive stage's response without its latency, one delay after the dry impulse.
+  for (std::size_t m = 0; m < 300; ++m)
+    EXPECT_NEAR(out.left[delay + m], driven[m + static_cast<std::size_t>(kLatency)], 1e-10) << m;
+}
+
+TEST(DelayEngine, PingPongAlternatesSidesAndScalesOncePerRoundTrip) {
+  const double tL = 3000.0, tR = 5000.0, feedback = 0.5;
+  DelayEngine engine = Prepared(Plain(tL / kFs, tR / kFs, feedback, 1));
+  std::vector<double> inL(30000, 0.0), inR(30000, 0.0);
+  inL[static_cast<std::size_t>(kLatency)] = kTiny;  // the lines take the mono sum of the inputs
+  const Output out = RunFrames(engine, inL, inR);
+
+  struct Expected {
+    bool right;
+    double at, area;
+  };
+  const Expected echoes[] = {
+      {false, tL, 0.5}, {true, tL + tR, 0.5}, {false, 2 * tL + tR, 0.5 * feedback}, {true, 2 * tL + 2 * tR, 0.5 * feedback},
+  };
+  for (const Expected& e : echoes) {
+    SCOPED_TRACE(e.at);
+    const Echo echo = EchoAround(e.right ? out.right : out.left, e.at);
+    EXPECT_NEAR(echo.area / kTiny, e.area, 1e-6);
+    EXPECT_NEAR(echo.position, e.at, 1e-6);
+    EXPECT_NEAR(EchoAround(e.right ? out.left : out.right, e.at).area, 0.0, 1e-20);
+  }
+}
+
+TEST(DelayEngine, CompanderHoldsTheEchoesUnderTheInput) {
+  // A steady tone in phase with its own echoes: at feedback 95 % a plain loop would build them up to
+  // 1 / (1 - 0.95^0.5), about 40 times the input. The compander holds the recirculated part under the input
+  // level, so the echo (the delayed input plus that part) stays within about twice the input.
+  const double amplitude = 0.5;
+  DelayEngine engine = Prepared(Plain(0.1, 0.1, 0.95));
+  const std::vector<double> tone = dsptest::Sine(440.0, kFs, static_cast<std::size_t>(5 * kFs), amplitude);
+  const Output out = RunFrames(engine, tone, tone);
+  double lastSecondPeak = 0.0;
+  for (std::size_t n = out.left.size() - static_cast<std::size_t>(kFs); n < out.left.size(); ++n)
+    lastSecondPeak = std::max(lastSecondPeak, std::fabs(out.left[n]));
+  EXPECT_GT(lastSecondPeak, amplitude);
+  EXPECT_LT(lastSecondPeak, 2.1 * amplitude) << lastSecondPeak;
+}
+
+TEST(DelayEngine, WithoutCompressionALoudInputStillRepeats) {
+  EngineSettings settings = Plain(0.01, 0.01, 0.5);
+  settings.feedbackCompress = 0.0;
+  DelayEngine engine = Prepared(settings);
+  std::vector<double> in(1200, 0.0);
+  in[static_cast<std::size_t>(kLatency)] = 1.0;
+  const Output out = RunFrames(engine, in, in);
+  EXPECT_GT(EchoAround(out.left, 960.0).area, 0.1);
+}
+
+// Feedback 0 and no tone filter, so the output is the flutter gain times the wow-modulated read of a 4.8 kHz
+// tone. Demodulating it gives the amplitude swing (flutter) and the phase swing (wow).
+struct Modulation {
+  double amplitudeSwingDb, phaseSwingRad;
+};
+Modulation MeasureModulation(double wobble) {
+  EngineSettings settings = Plain(0.1, 0.1, 0.0);
+  settings.wobble = wobble;
+  DelayEngine engine = Prepared(settings);
+  const double freqHz = 4800.0;  // 10 samples per period
+  const std::vector<double> tone = dsptest::Sine(freqHz, kFs, static_cast<std::size_t>(1.5 * kFs), 0.5);
+  const Output out = RunFrames(engine, tone, tone);
+
+  double minDb = 1e9, maxDb = -1e9, minPhase = 1e9, maxPhase = -1e9;
+  for (std::size_t n = static_cast<std::size_t>(0.2 * kFs); n + 10 < out.left.size(); ++n) {
+    std::complex<double> z = 0.0;
+    for (std::size_t k = n; k < n + 10; ++k) z += out.left[k] * std::polar(1.0, -2.0 * dsptest::kPi * freqHz * k / kFs);
+    minDb = std::min(minDb, dsptest::Db(std::abs(z)));
+    maxDb = std::max(maxDb, dsptest::Db(std::abs(z)));
+    minPhase = std::min(minPhase, std::arg(z));
+    maxPhase = std::max(maxPhase, std::arg(z));
+  }
+  return {(maxDb - minDb) / 2.0, (maxPhase - minPhase) / 2.0};
+}
+
+TEST(DelayEngine, WobbleSetsWowAndFlutterDepth) {
+  const double wowDepthSamples = 0.2555539791509497;
+  const double radiansPerSample = 2.0 * dsptest::kPi * 4800.0 / kFs;
+  struct Case {
+    double wobble, usedWobble;
+  };
+  for (const Case c : {Case{0.0, 0.0}, Case{1.0, 1.0}, Case{2.0, 2.0}, Case{3.0, 2.0}, Case{-1.0, 0.0}, Case{std::nan(""), 0.0}}) {
+    SCOPED_TRACE(c.wobble);
+    const Modulation m = MeasureModulation(c.wobble);
+    EXPECT_NEAR(m.amplitudeSwingDb, 0.52 * c.usedWobble, 0.02);
+    EXPECT_NEAR(m.phaseSwingRad, radiansPerSample * wowDepthSamples * c.usedWobble, 0.005);
+  }
+}
+
+TEST(DelayEngine, WobbleTurnedBackToZeroLeavesPlainReads) {
+  EngineSettings settings = Plain(0.01, 0.01, 0.0);
+  settings.wobble = 1.0;
+  DelayEngine engine = Prepared(settings);
+  RunFrames(engine, std::vector<double>(48000, 0.1), std::vector<double>(48000, 0.1));
+  settings.wobble = 0.0;
+  engine.SetParams(settings);
+  RunFrames(engine, std::vector<double>(96000, 0.1), std::vector<double>(96000, 0.1));
+  // The smoothed wobble has reached exactly 0: no flutter gain, no wow offset, the echo is the input.
+  const Output out = RunFrames(engine, std::vector<double>(1000, 0.1), std::vector<double>(1000, 0.1));
+  for (double y : out.left) EXPECT_EQ(y, static_cast<double>(0.1f));
+}
+
+TEST(DelayEngine, FeedbackOutsideItsRangeIsClamped) {
+  struct Case {
+    double feedback, secondEchoArea;
+  };
+  for (const Case c : {Case{1.2, std::sqrt(0.95)}, Case{-0.1, 0.0}, Case{0.0, 0.0}, Case{std::nan(""), 0.0},
+                       Case{HUGE_VAL, 0.0}}) {
+    SCOPED_TRACE(c.feedback);
+    DelayEngine engine = Prepared(Plain(0.01, 0.01, c.feedback));
+    std::vector<double> in(1200, 0.0);
+    in[static_cast<std::size_t>(kLatency)] = kTiny;
+    const Output out = RunFrames(engine, in, in);
+    EXPECT_NEAR(EchoAround(out.left, 960.0).area / kTiny, c.secondEchoArea, 1e-6);
+  }
+}
+
+TEST(DelayEngine, DelayTimesAreClampedToWhatTheLinesHold) {
+  struct Case {
+    double timeSec, sampleRate, expectedSec;
+  };
+  const Case cases[] = {
+      {0.0, 48000.0, 0.001},           // 1 ms is above the latency + 4 samples
+      {0.0, 8000.0, 35.0 / 8000.0},    // here latency + 4 samples is longer
+      {7.0, 48000.0, 6.0},
+      {std::nan(""), 48000.0, 0.001},
+      {0.75, 96000.0, 0.75},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.timeSec << " s at " << c.sampleRate);
+    const DelayEngine engine = Prepared(Plain(c.timeSec, 0.5, 0.3), c.sampleRate);
+    EXPECT_DOUBLE_EQ(engine.GetDelaySeconds(false), c.expectedSec);
+    EXPECT_DOUBLE_EQ(engine.GetDelaySeconds(true), 0.5);
+  }
+}
+
+TEST(DelayEngine, RingsAreSizedForTheHighestRateAndNeverShrink) {
+  DelayEngine engine;
+  engine.Prepare(44100.0);
+  EXPECT_EQ(engine.LineLength(), 1161608u);
+  engine.Prepare(96000.0);
+  EXPECT_EQ(engine.LineLength(), 1161608u);
+  engine.Prepare(384000.0);
+  EXPECT_EQ(engine.LineLength(), 2323208u);
+  engine.Prepare(48000.0);
+  EXPECT_EQ(engine.LineLength(), 2323208u);
+  for (double bad : {0.0, -44100.0, std::nan(""), HUGE_VAL}) {
+    engine.Prepare(bad);
+    EXPECT_EQ(engine.SampleRate(), 48000.0) << bad;
+  }
+}
+
+TEST(DelayEngine, ResetForgetsTheEchoesAndBehavesLikeAFreshEngine) {
+  const std::vector<double> noise = [] {
+    std::vector<double> s(20000);
+    std::uint32_t state = 1;
+    for (double& v : s) v = (state = state * 1664525u + 1013904223u) * 0x1p-32 - 0.5;
+    return s;
+  }();
+  EngineSettings settings = Plain(0.05, 0.07, 0.6);
+  settings.toneHz = 16000.0;
+  settings.lowCutHz = 300.0;
+  settings.wobble = 1.5;
+
+  DelayEngine used = Prepared(settings);
+  RunFrames(used, noise, noise);
+  used.Reset();
+  EXPECT_EQ(RunFrames(used, std::vector<double>(2000, 0.0), std::vector<double>(2000, 0.0)).left,
+            std::vector<double>(2000, 0.0));
+  used.Reset();
+  used.SetParams(settings);
+
+  DelayEngine fresh = Prepared(settings);
+  const Output a = RunFrames(used, noise, noise);
+  const Output b = RunFrames(fresh, noise, noise);
+  // Equal up to rounding: the fractional read position is taken from another write position, and the
+  // difference can round to the neighbouring float in the ring.
+  for (std::size_t n = 0; n < noise.size(); ++n) {
+    ASSERT_NEAR(a.left[n], b.left[n], 1e-7) << n;
+    ASSERT_NEAR(a.right[n], b.right[n], 1e-7) << n;
+  }
+}
+
+TEST(DelayEngine, ProcessingAndSettingsChangesDoNotAllocate) {
+  EngineSettings settings = Plain(0.3, 0.2, 0.7, 1);
+  DelayEngine engine = Prepared(settings);
+  Saturator left, right;
+  left.Prepare(kFs);
+  right.Prepare(kFs);
+  const long allocations = dsptest::AllocationsDuring([&] {
+    for (int block = 0; block < 20; ++block) {
+      settings.timeLeftSec = 0.1 + 0.05 * block;
+      settings.lowCutHz = 100.0 + block;
+      settings.wobble = 0.1 * block;
+      left.SetDriveDb(block);
+      right.SetDriveDb(-block);
+      engine.SetParams(settings);
+      for (int n = 0; n < 512; ++n) {
+        double l = 0.3 * std::sin(n * 0.01), r = 0.2;
+        Saturator::ProcessPair(left, right, l, r);
+        engine.ProcessFrame(l, r);
+      }
+      if (block == 10) engine.Reset();
+    }
+  });
+  EXPECT_EQ(allocations, 0);
+}
+
+// Peak magnitude of the left and right echoes over consecutive windows of `windowSec` of silence.
+std::vector<double> SilentWindowPeaks(DelayEngine& engine, double seconds, double windowSec) {
+  std::vector<double> peaks;
+  const auto window = static_cast<std::size_t>(windowSec * kFs);
+  const auto frames = static_cast<std::size_t>(seconds * kFs);
+  double peak = 0.0;
+  for (std::size_t n = 1; n <= frames; ++n) {
+    const StereoSample s = engine.ProcessFrame(0.0, 0.0);
+    peak = std::max({peak, std::fabs(s.left), std::fabs(s.right)});
+    if (n % window == 0) {
+      peaks.push_back(peak);
+      peak = 0.0;
+    }
+  }
+  return peaks;
+}
+
+TEST(DelayEngine, EchoesNeverGrowOutOfSilence) {
+  // At a delay of five flutter periods the same part of the echo meets the flutter peak on every pass; once
+  // the compander has let go (about a minute after the input stops) only the loop gain limit keeps it down.
+  struct Case {
+    double wobble;
+    int pingPong;
+  };
+  for (const Case c : {Case{2.0, 0}, Case{1.0, 0}, Case{2.0, 1}}) {
+    SCOPED_TRACE(testing::Message() << "wobble " << c.wobble << ", ping-pong " << c.pingPong);
+    EngineSettings settings = Plain(0.2648, 0.2648, 0.95, c.pingPong);
+    settings.toneHz = 16000.0;
+    settings.wobble = c.wobble;
+    DelayEngine engine = Prepared(settings);
+    const std::vector<double> burst = dsptest::Sine(300.0, kFs, static_cast<std::size_t>(kFs), 0.5);
+    RunFrames(engine, burst, burst);
+
+    const std::vector<double> peaks = SilentWindowPeaks(engine, 150.0, 10.0);
+    const double atLetGo = peaks[6];  // the window after about 60 s of silence
+    for (std::size_t i = 7; i < peaks.size(); ++i) EXPECT_LE(peaks[i], atLetGo) << "window " << i;
+    EXPECT_LT(peaks.back(), 1e-6);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+// The renderer against the shipped bundle: the demo goes through, parameters are set by title, and
+// mistakes are explained.
+#include "BundleFixture.h"
+#include "DemoSignal.h"
+#include "Renderer.h"
+#include "TempFolder.h"
+
+#include <cstdlib>
+
+using namespace qmrender;
+
+namespace {
+
+RenderOptions OptionsFor(std::vector<std::pair<std::string, std::string>> settings = {}) {
+  RenderOptions options;
+  options.bundle = qm::test::kBundlePath;
+  options.settings = std::move(settings);
+  options.maxTailSeconds = 2.0;
+  return options;
+}
+
+} // namespace
+
+TEST(Renderer, RendersTheDemoWithATailAndReportsProgress) {
+  const WavAudio dry = MakeDemoSignal();
+  std::string error;
+  double lastProgress = 0.0;
+  const auto wet = Render(OptionsFor({{"Feedback", "50"}, {"note l", "1/8D"}}), dry, error,
+                          [&](double fraction) { lastProgress = fraction; });
+  ASSERT_TRUE(wet) << error;
+  EXPECT_EQ(lastProgress, 1.0);
+  EXPECT_EQ(wet->sampleRateHz, 48000u);
+  EXPECT_EQ(wet->format, WavFormat::kFloat32);
+  ASSERT_EQ(wet->channels.size(), 2u);
+  EXPECT_GT(wet->Frames(), dry.Frames());
+  EXPECT_LE(wet->Frames(), dry.Frames() + 2 * 48000 + 512);
+  for (const auto& channel : wet->channels)
+    for (double sample : channel) ASSERT_TRUE(std::isfinite(sample));
+}
+
+TEST(Renderer, MonoFilesComeOutInStereoAtTheRequestedRate) {
+  WavAudio mono = MakeDemoSignal(44100);
+  mono.channels.resize(1);
+  RenderOptions options = OptionsFor();
+  options.sampleRateHz = 96000.0;
+  options.blockSize = 1;
+  options.maxTailSeconds = 0.0;
+  std::string error;
+  const auto wet = Render(options, mono, error);
+  ASSERT_TRUE(wet) << error;
+  EXPECT_EQ(wet->sampleRateHz, 96000u);
+  ASSERT_EQ(wet->channels.size(), 2u);
+  EXPECT_EQ(wet->Frames(), mono.Frames());
+}
+
+TEST(Renderer, ExplainsUnknownParametersAndValues) {
+  const WavAudio dry = MakeDemoSignal();
+  const struct {
+    std::pair<std::string, std::string> setting;
+    const char* message;
+  } cases[] = {
+      {{"Loudness", "5"}, "the plug-in has no parameter \"Loudness\"; it has: \"Bypass\" \"Time L\""},
+      {{"Note L", "1/5"}, "\"1/5\" is not a value of \"Note L\""},
+      {{"Sync", "maybe"}, "\"maybe\" is not a value of \"Sync\""},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_FALSE(Render(OptionsFor({c.setting}), dry, error));
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+  }
+}
+
+TEST(Renderer, CommandLineWritesTheDemoAndItsRenderedWav) {
+  qm::test::TempFolder folder;
+  const std::string dry = (folder.Path() / "dry.wav").string();
+  const std::string wet = (folder.Path() / "wet.wav").string();
+  const std::string tool = QM_RENDER_PATH;
+  ASSERT_EQ(std::system(("'" + tool + "' --demo '" + dry + "'").c_str()), 0);
+  ASSERT_EQ(std::system(("'" + tool + "' '" + qm::test::kBundlePath + "' '" + dry + "' '" + wet +
+                         "' --set Feedback=40 --block 333 --tail 1")
+                            .c_str()),
+            0);
+  std::string error;
+  const auto read = ReadWav(wet, error);
+  ASSERT_TRUE(read) << error;
+  EXPECT_EQ(read->channels.size(), 2u);
+  EXPECT_GT(read->Frames(), MakeDemoSignal().Frames());
+  EXPECT_NE(std::system(("'" + tool + "' '" + qm::test::kBundlePath + "' /nonexistent.wav '" + wet + "' 2>/dev/null").c_str()), 0);
+}
