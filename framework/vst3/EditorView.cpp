@@ -331,7 +331,17 @@ tresult PLUGIN_API EditorView::onSize(ViewRect* newSize) {
   }
 }
 
-tresult PLUGIN_API EditorView::onFocus(TBool) { return kResultOk; }
+tresult PLUGIN_API EditorView::onFocus(TBool state) {
+  try {
+    std::lock_guard lock(UiLock());
+    // The host took the keyboard away: an open text entry commits, as on any focus loss.
+    if (igraphics::IGraphics* ui = mPlug.GetUI(); ui && !state)
+      ui->DispatchFocusLost();
+    return kResultOk;
+  } catch (...) {
+    return kInternalError;
+  }
+}
 
 tresult PLUGIN_API EditorView::setFrame(IPlugFrame* frame) {
   std::lock_guard lock(UiLock());

@@ -274,6 +274,9 @@ TEST_F(EditorViewTest, KeysStayWithTheHostUnlessAnEntryIsOpen) {
   EXPECT_EQ(view->onKeyDown(0, 4, 0), kResultTrue); // return
   Pump();
   EXPECT_EQ(mPlug->mKnob->mEvents.back(), "text '7' -1");
+  ui->CreateTextEntry(*mPlug->mKnob, igraphics::IText(14.f), IRECT(0, 0, 100, 20), "kept", -1);
+  EXPECT_EQ(view->onFocus(false), kResultOk); // the host takes the keyboard: the entry commits
+  EXPECT_EQ(mPlug->mKnob->mEvents.back(), "text 'kept' -1");
   view->removed();
   view->release();
 }
