@@ -104,7 +104,7 @@ EventLoop::HandlerId HostRunLoop::AddFdHandler(int fd, Callback onReadable) {
     handler->release();
     return 0;
   }
-  mHandlers[mNextId] = handler;
+  mHandlers[mNextId] = {handler, false};
   return mNextId++;
 }
 
@@ -114,7 +114,7 @@ EventLoop::HandlerId HostRunLoop::AddTimer(int periodMs, Callback onTick) {
     handler->release();
     return 0;
   }
-  mHandlers[mNextId] = handler;
+  mHandlers[mNextId] = {handler, true};
   return mNextId++;
 }
 
@@ -122,12 +122,14 @@ void HostRunLoop::Remove(HandlerId id) {
   const auto it = mHandlers.find(id);
   if (it == mHandlers.end())
     return;
-  Handler* handler = it->second;
+  const Registration registration = it->second;
   mHandlers.erase(it);
-  handler->Disconnect();
-  mRunLoop.unregisterEventHandler(handler);
-  mRunLoop.unregisterTimer(handler);
-  handler->release();
+  registration.handler->Disconnect();
+  if (registration.isTimer)
+    mRunLoop.unregisterTimer(registration.handler);
+  else
+    mRunLoop.unregisterEventHandler(registration.handler);
+  registration.handler->release();
 }
 
 // --- ThreadRunLoop

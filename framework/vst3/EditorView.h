@@ -32,8 +32,13 @@ public:
 private:
   class Handler;
 
+  struct Registration {
+    Handler* handler;
+    bool isTimer;
+  };
+
   Steinberg::Linux::IRunLoop& mRunLoop;
-  std::map<HandlerId, Handler*> mHandlers;
+  std::map<HandlerId, Registration> mHandlers;
   HandlerId mNextId = 1;
 };
 
