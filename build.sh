@@ -40,14 +40,14 @@ case "$mode" in
     configure build-asan -DCMAKE_BUILD_TYPE=Debug -DQM_WERROR=ON -DQM_SANITIZE=address,undefined
     cmake --build build-asan -j "$jobs"
     (cd build-asan && ctest --output-on-failure -j "$jobs" --no-tests=error -LE nosanitize)
+    # The readers of outside input must survive a bounded fuzzing run.
+    scripts/run-fuzzers.sh 30
     configure build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_WERROR=ON -DQM_SANITIZE=thread
     cmake --build build-tsan -j "$jobs"
     # Only the tests that run threads are worth the thread sanitizer's time.
     if (cd build-tsan && ctest -N -L threads | grep -q 'Total Tests: [1-9]'); then
       (cd build-tsan && ctest --output-on-failure -j "$jobs" -L threads)
     fi
-    # The readers of outside input must survive a bounded fuzzing run.
-    scripts/run-fuzzers.sh 30
     ;;
   bench)
     configure build-bench -DCMAKE_BUILD_TYPE=Release -DQM_BENCH=ON

@@ -14,8 +14,14 @@ cmake --build "$build" -j 8 --target "${targets[@]}"
 for target in "${targets[@]}"; do
   corpus="$build/corpus/$target"
   mkdir -p "$corpus"
-  echo "== $target for ${seconds} s"
+  log="$build/$target.log"
+  echo "== $target for ${seconds} s (log: $log)"
   # The checked-in seeds are read, new finds go to the build's corpus; a crash fails the script.
-  "$build/fuzz/$target" -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
-    -artifact_prefix="$build/" "$corpus" "fuzz/seeds/$target"
+  if ! "$build/fuzz/$target" -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
+    -artifact_prefix="$build/" "$corpus" "fuzz/seeds/$target" >"$log" 2>&1; then
+    tail -n 60 "$log"
+    echo "$target found a failure; the input is in $build/" >&2
+    exit 1
+  fi
+  tail -n 1 "$log"
 done
