@@ -185,6 +185,43 @@ TEST_F(MenuFixture, AChoiceInASubmenuIsReportedWithTheSubmenu) {
   EXPECT_EQ(mMenu.GetChosenItemIdx(), -1);
 }
 
+TEST_F(Overlays, AMenuStaysInsideTheEditorAndALongOneScrolls) {
+  IPopupMenu menu;
+  for (int i = 0; i < 40; ++i) // 40 rows of 20 px: more than the 300 px editor holds
+    menu.AddItem(("Item " + std::to_string(i)).c_str());
+  RecordingControl* bottomRight = Attach(IRECT(360, 280, 400, 300));
+  mGraphics.CreatePopupMenu(*bottomRight, menu, bottomRight->GetRECT(), 0);
+  // Pressing inside the menu's bounds (now the whole editor height) picks a row; the top row is 0.
+  Press(395, 5);
+  EXPECT_EQ(bottomRight->mEvents.back(), "menu 0 0");
+
+  mGraphics.CreatePopupMenu(*bottomRight, menu, bottomRight->GetRECT(), 0);
+  mGraphics.DispatchMouseWheel(395, 150, IMouseMod{}, -3); // three rows further down
+  Press(395, 5, 1000);
+  EXPECT_EQ(bottomRight->mEvents.back(), "menu 3 0");
+  // Moved in from the right edge: it starts left of its owner (whose left side is at 360).
+  mGraphics.CreatePopupMenu(*bottomRight, menu, bottomRight->GetRECT(), 0);
+  Press(356, 5, 2000);
+  EXPECT_EQ(bottomRight->mEvents.back(), "menu 0 0");
+  mGraphics.CreatePopupMenu(*bottomRight, menu, bottomRight->GetRECT(), 0);
+  Press(10, 150, 2500);
+  EXPECT_EQ(bottomRight->mEvents.back(), "menu dismissed");
+
+  // A short menu that does not fit below its owner opens above it.
+  IPopupMenu shortMenu;
+  shortMenu.AddItem("One");
+  shortMenu.AddItem("Two");
+  mGraphics.CreatePopupMenu(*bottomRight, shortMenu, bottomRight->GetRECT(), 0);
+  Press(395, 280 - 10, 3000); // the lower row, just above the owner
+  EXPECT_EQ(bottomRight->mEvents.back(), "menu 1 0");
+
+  // Keys scroll the highlight into view.
+  mGraphics.CreatePopupMenu(*bottomRight, menu, bottomRight->GetRECT(), 0);
+  mGraphics.DispatchKeyDown(Key(EKey::Up)); // wraps to the last item
+  mGraphics.DispatchKeyDown(Key(EKey::Return));
+  EXPECT_EQ(bottomRight->mEvents.back(), "menu 39 0");
+}
+
 TEST_F(Overlays, ACaptionPromptsWithAMenuOfDisplayTexts) {
   auto* caption = new ICaptionControl(IRECT(10, 10, 110, 30), 1);
   mGraphics.AttachControl(caption);
