@@ -15,6 +15,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
+#include <mutex>
+#include <utility>
 
 namespace iplug::igraphics {
 
@@ -71,6 +74,45 @@ EKey EditingKey(KeySym sym) {
   }
 }
 
+// Xlib's default error handler ends the process, which would be the host's. Errors on the editors'
+// own connections are recorded and ignored; any other connection's go to the handler that was
+// there before. The handler may run on any thread that calls Xlib, hence the lock.
+class XErrorTrap {
+public:
+  static void Watch(Display* display) {
+    std::call_once(sInstalled, [] { sPrevious = XSetErrorHandler(&XErrorTrap::Handle); });
+    std::lock_guard lock(sMutex);
+    sFailed[display] = false;
+  }
+  static void Forget(Display* display) {
+    std::lock_guard lock(sMutex);
+    sFailed.erase(display);
+  }
+  // Whether a request on the display has failed since the last call (it waits for the replies).
+  static bool TakeFailure(Display* display) {
+    XSync(display, False);
+    std::lock_guard lock(sMutex);
+    return std::exchange(sFailed[display], false);
+  }
+
+private:
+  static int Handle(Display* display, XErrorEvent* error) {
+    {
+      std::lock_guard lock(sMutex);
+      if (const auto it = sFailed.find(display); it != sFailed.end()) {
+        it->second = true;
+        return 0;
+      }
+    }
+    return sPrevious ? sPrevious(display, error) : 0;
+  }
+
+  static inline std::once_flag sInstalled;
+  static inline XErrorHandler sPrevious = nullptr;
+  static inline std::mutex sMutex;
+  static inline std::map<Display*, bool> sFailed;
+};
+
 } // namespace
 
 IGraphics* MakeGraphics(IGEditorDelegate& delegate, int width, int height, int fps, float drawScale) {
@@ -87,6 +129,7 @@ void* IGraphicsLinux::OpenWindow(void* parent) {
   mDisplay = XOpenDisplay(nullptr);
   if (!mDisplay)
     return nullptr;
+  XErrorTrap::Watch(mDisplay);
   const int screen = DefaultScreen(mDisplay);
   const auto parentWindow = static_cast<Window>(reinterpret_cast<uintptr_t>(parent));
   // The size the editor will have once its platform scale is set, so the host sees no jump.
@@ -105,7 +148,11 @@ void* IGraphicsLinux::OpenWindow(void* parent) {
     mInputContext = XCreateIC(mInputMethod, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow,
                               mWindow, XNFocusWindow, mWindow, nullptr);
   XMapWindow(mDisplay, mWindow);
-  XFlush(mDisplay);
+  // A parent id that is no window gives no editor, and no crash.
+  if (XErrorTrap::TakeFailure(mDisplay)) {
+    CloseWindow();
+    return nullptr;
+  }
   return GetWindow();
 }
 
@@ -135,6 +182,8 @@ void IGraphicsLinux::CloseWindow() {
   if (!mWindowDestroyed)
     XDestroyWindow(mDisplay, mWindow);
   mWindow = 0;
+  XSync(mDisplay, False); // errors of the last requests still reach the trap
+  XErrorTrap::Forget(mDisplay);
   XCloseDisplay(mDisplay);
   mDisplay = nullptr;
 }

@@ -225,6 +225,13 @@ TEST_F(X11Editor, AHostThatDestroysItsWindowFirstDoesNotBreakTheClose) {
   EXPECT_EQ(mDelegate.GetUI(), nullptr);
 }
 
+TEST_F(X11Editor, AParentThatIsNoWindowGivesNoEditorAndNoCrash) {
+  EXPECT_EQ(mDelegate.OpenWindow(reinterpret_cast<void*>(static_cast<uintptr_t>(0x7FFFFF))), nullptr);
+  mDelegate.CloseWindow();
+  XSync(mHost, False); // the test's own connection keeps Xlib's usual handling
+  EXPECT_EQ(mDelegate.GetUI(), nullptr);
+}
+
 TEST_F(X11Editor, ClosingRemovesTheWindowAndItsHandlers) {
   int draws = 0;
   mDelegate.mLayoutFunc = [&](IGraphics* g) {
