@@ -51,7 +51,11 @@ bool OutputGuardEnabledFromEnvironment() {
 } // namespace
 
 QuellmoorDelay::QuellmoorDelay(const iplug::InstanceInfo& info)
-    : IPlugVST3(info, MakeConfig()), mOutputGuardEnabled(OutputGuardEnabledFromEnvironment()) {
+    : IPlugVST3(info, MakeConfig()), mOutputGuardEnabled(OutputGuardEnabledFromEnvironment()),
+      mBlockProcessor({mTapPending, mTapOffset, mTappedInterval, mResetRequest, mInputMode, mRedetectRequest,
+                       mMonoDetected, mEditorOpen, mPublishedTempo, mMeterPeak, mMeterSumSquares, mMeterFrames,
+                       mDuckReductionDb, mAudioBlockCounter},
+                      mOutputGuardEnabled) {
   DeclareParameters(*this);
   mAccentIndex = kAccentDawColor;
   // Reads its cache and marker once, without network; the worker's first pass comes seconds later.
@@ -117,14 +121,27 @@ EngineSettings QuellmoorDelay::GetEngineSettings(double tempo) const {
   return settings;
 }
 
-// Until the block processing lands the effect passes its input through: output c takes input c,
-// a mono input feeds both outputs.
+BlockParameters QuellmoorDelay::ReadBlockParameters() const {
+  BlockParameters parameters;
+  parameters.bypass = ParamValue(kBypass);
+  parameters.sync = ParamValue(kSync);
+  parameters.driveDb = ParamValue(kDrive);
+  parameters.widthPercent = ParamValue(kWidth);
+  parameters.duckDb = ParamValue(kDuck);
+  parameters.duckReleaseMs = ParamValue(kDuckRelease);
+  parameters.mixPercent = ParamValue(kMix);
+  parameters.outputDb = ParamValue(kOutput);
+  parameters.hostTempo = GetTempo();
+  parameters.renderingOffline = GetRenderingOffline();
+  parameters.settings = GetEngineSettings(parameters.hostTempo);
+  return parameters;
+}
+
 void QuellmoorDelay::ProcessBlock(iplug::sample** inputs, iplug::sample** outputs, int nFrames) {
-  const int nIn = NChannelsConnected(iplug::ERoute::kInput);
-  const int nOut = MaxNChannels(iplug::ERoute::kOutput);
-  for (int c = 0; c < nOut; ++c) {
-    const iplug::sample* src = inputs[c < nIn ? c : 0];
-    if (src != outputs[c])
-      std::copy(src, src + nFrames, outputs[c]);
-  }
+  mBlockProcessor.Process(inputs, NChannelsConnected(iplug::ERoute::kInput), outputs,
+                          NChannelsConnected(iplug::ERoute::kOutput), nFrames, ReadBlockParameters());
+}
+
+void QuellmoorDelay::OnReset() {
+  mBlockProcessor.Reset(GetSampleRate(), MaxNChannels(iplug::ERoute::kInput), GetBlockSize(), ReadBlockParameters());
 }

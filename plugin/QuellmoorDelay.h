@@ -8,6 +8,7 @@
 #include "PresetMessageBox.h"
 #include "PresetRecord.h"
 #include "UpdateCheckWorker.h"
+#include "dsp/BlockProcessor.h"
 #include "dsp/EngineSettings.h"
 #include "vst3/interfaces/ReaperHost.h"
 
@@ -34,6 +35,7 @@ public:
   // Reacts only to a rising edge of Tap from the host or the editor: it becomes a pending tap.
   void OnParamChange(int paramIdx, iplug::EParamSource source, int sampleOffset) override;
   void ProcessBlock(iplug::sample** inputs, iplug::sample** outputs, int nFrames) override;
+  void OnReset() override;
 
   // Sets a parameter from plug-in code as if the user had moved it (UI thread); value in plain units.
   void ChangeParamFromUI(int paramIdx, double value);
@@ -113,6 +115,8 @@ private:
   double NoteDelaySeconds(int timeParamIdx, int noteParamIdx, bool sync, double tempo) const;
   double ParamValue(int paramIdx) const { return GetParam(paramIdx)->Value(); }
   void ReleaseReaperHost();
+  // The parameter values and transport the block processing reads, taken once per block.
+  BlockParameters ReadBlockParameters() const;
 
   // Shared between threads as single-word atomics; the audio thread never waits for any of them.
   // Writer -> reader, by thread.
@@ -159,4 +163,7 @@ private:
   GetSetMediaTrackInfoStringFunc mGetSetMediaTrackInfoString = nullptr;
   GetMediaTrackInfoValueFunc mGetMediaTrackInfoValue = nullptr;
   ColorFromNativeFunc mColorFromNative = nullptr;
+
+  // The audio road's signal processing: audio thread and processing set-up only.
+  BlockProcessor mBlockProcessor;
 };

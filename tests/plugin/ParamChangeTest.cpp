@@ -13,7 +13,7 @@ TEST_F(DelayTest, AHostTapBecomesAPendingTapWithItsSampleOffset) {
   block.Changes().AddPoint(kTap, 0, 0.0);
   block.Changes().AddPoint(kTap, 100, 1.0);
   ASSERT_EQ(block.Process(*processor.Get(), 512), kResultOk);
-  EXPECT_TRUE(delay->TapPending());
+  EXPECT_FALSE(delay->TapPending()) << "raised before the block, taken by the block processing";
   EXPECT_EQ(delay->TapOffset(), 100);
 
   // Still held: an editor press now is no new edge and leaves the host's offset in place.

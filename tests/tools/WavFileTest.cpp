@@ -27,6 +27,12 @@ WavAudio TestAudio(WavFormat format, int channels) {
 
 void Patch16(std::vector<char>& bytes, std::size_t at, std::uint16_t value) { std::memcpy(&bytes[at], &value, 2); }
 
+// Element by element: range inserts trip false bounds warnings of GCC 12 at -O3.
+template <class Range>
+void Append(std::vector<char>& bytes, const Range& range, std::size_t from, std::size_t to) {
+  for (std::size_t i = from; i < to; ++i) bytes.push_back(range[i]);
+}
+
 } // namespace
 
 TEST(WavFile, EverySupportedEncodingRoundTripsWithinItsResolution) {
@@ -69,9 +75,12 @@ TEST(WavFile, PcmClipsBeyondFullScaleAndWritesSilenceForNonFiniteSamples) {
 }
 
 TEST(WavFile, SkipsUnknownChunksIncludingOddSizedOnes) {
-  std::vector<char> bytes = EncodeWav(TestAudio(WavFormat::kPcm16, 2));
+  const std::vector<char> plain = EncodeWav(TestAudio(WavFormat::kPcm16, 2));
   const std::vector<char> list = {'L', 'I', 'S', 'T', 3, 0, 0, 0, 'a', 'b', 'c', 0}; // padded to even
-  bytes.insert(bytes.begin() + 36, list.begin(), list.end());
+  std::vector<char> bytes;
+  Append(bytes, plain, 0, 36);
+  Append(bytes, list, 0, list.size());
+  Append(bytes, plain, 36, plain.size());
   std::string error;
   const auto read = ParseWav(bytes, error);
   ASSERT_TRUE(read) << error;
@@ -82,14 +91,14 @@ TEST(WavFile, ReadsTheExtensibleHeaderBySubFormat) {
   const WavAudio original = TestAudio(WavFormat::kFloat32, 2);
   const std::vector<char> plain = EncodeWav(original);
   // Rebuild the fmt chunk as the 40-byte extensible form with the float sub-format.
-  std::vector<char> bytes(plain.begin(), plain.begin() + 20);
+  std::vector<char> bytes;
+  Append(bytes, plain, 0, 36);
   bytes[16] = 40;
-  bytes.insert(bytes.end(), plain.begin() + 20, plain.begin() + 36);
   Patch16(bytes, 20, 0xFFFE);
   const std::vector<char> extension = {22, 0, 32, 0, 3, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0x10, 0, char(0x80), 0, 0, char(0xAA),
                                        0, 0x38, char(0x9B), 0x71};
-  bytes.insert(bytes.end(), extension.begin(), extension.end());
-  bytes.insert(bytes.end(), plain.begin() + 36, plain.end());
+  Append(bytes, extension, 0, extension.size());
+  Append(bytes, plain, 36, plain.size());
   std::string error;
   const auto read = ParseWav(bytes, error);
   ASSERT_TRUE(read) << error;

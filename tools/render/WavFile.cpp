@@ -35,6 +35,11 @@ void Append(std::vector<char>& out, T value) {
   out.insert(out.end(), bytes, bytes + sizeof(T));
 }
 
+// Appended byte by byte: a range insert here trips a false overflow warning of GCC 12 at -O3.
+void AppendTag(std::vector<char>& out, const char* tag) {
+  for (int i = 0; i < 4; ++i) out.push_back(tag[i]);
+}
+
 int BytesPerSample(WavFormat format) {
   return format == WavFormat::kPcm16 ? 2 : format == WavFormat::kPcm24 ? 3 : 4;
 }
@@ -157,9 +162,10 @@ std::vector<char> EncodeWav(const WavAudio& audio) {
   const std::uint32_t dataBytes = static_cast<std::uint32_t>(audio.Frames() * channels * bytesPerSample);
   std::vector<char> out;
   out.reserve(44 + dataBytes);
-  out.insert(out.end(), {'R', 'I', 'F', 'F'});
+  AppendTag(out, "RIFF");
   Append<std::uint32_t>(out, 36 + dataBytes + (dataBytes & 1));
-  out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  AppendTag(out, "WAVE");
+  AppendTag(out, "fmt ");
   Append<std::uint32_t>(out, 16);
   Append<std::uint16_t>(out, audio.format == WavFormat::kFloat32 ? kFormatFloat : kFormatPcm);
   Append<std::uint16_t>(out, channels);
@@ -167,7 +173,7 @@ std::vector<char> EncodeWav(const WavAudio& audio) {
   Append<std::uint32_t>(out, audio.sampleRateHz * channels * bytesPerSample);
   Append<std::uint16_t>(out, static_cast<std::uint16_t>(channels * bytesPerSample));
   Append<std::uint16_t>(out, static_cast<std::uint16_t>(bytesPerSample * 8));
-  out.insert(out.end(), {'d', 'a', 't', 'a'});
+  AppendTag(out, "data");
   Append<std::uint32_t>(out, dataBytes);
   for (std::size_t frame = 0; frame < audio.Frames(); ++frame)
     for (const auto& channel : audio.channels) EncodeSample(out, channel[frame], audio.format);

@@ -4,6 +4,7 @@
 #include "Renderer.h"
 #include "WavFile.h"
 
+#include <chrono>
 #include <cstdio>
 #include <iostream>
 
@@ -44,8 +45,14 @@ int main(int argc, char** argv) {
       std::fflush(stderr);
     };
   }
+  const auto start = std::chrono::steady_clock::now();
   const auto output = Render(*options, *input, error, progress);
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
   if (shownPercent >= 0) std::fputc('\n', stderr);
   if (!output) return Fail(error);
+  // How much faster than playback the plug-in ran, tail included.
+  const double audioSeconds = static_cast<double>(output->Frames()) / output->sampleRateHz;
+  std::fprintf(stderr, "rendered %.2f s of audio in %.3f s: %.1f times real time\n", audioSeconds, elapsed.count(),
+               elapsed.count() > 0.0 ? audioSeconds / elapsed.count() : 0.0);
   return WriteWav(options->output, *output, error) ? 0 : Fail(error);
 }

@@ -1,0 +1,280 @@
+// The block processing of the audio thread, step by step in the order the plug-in relies on.
+#include "BlockProcessor.h"
+
+#include "DspCommon.h"
+#include "FlushToZero.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+namespace {
+
+using dsp::kFallbackSampleRate;
+constexpr double kSmoothingSec = 0.02;
+constexpr int64_t kGapNs = 200'000'000;       // a longer pause clears the echoes and ends a tap sequence
+constexpr double kTapIgnoreSec = 0.06;        // presses closer than this are contact bounce
+constexpr double kTapSequenceEndSec = 2.0;
+// Modes of WidthSettings.
+constexpr int32_t kWidthAuto = 0;
+constexpr int32_t kWidthStereo = 1;
+constexpr int32_t kWidthMono = 2;
+
+bool IsOn(double switchValue) { return switchValue >= 0.5; }
+
+double Crossfade(double dry, double processed, double fade) {
+  if (fade >= 1.0) return processed;
+  if (fade <= 0.0) return dry;
+  return dry + (processed - dry) * fade;
+}
+
+}  // namespace
+
+int64_t BlockProcessor::SteadyNowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+BlockProcessor::BlockProcessor(AudioThreadShared shared, bool outputGuardEnabled, Clock clock)
+    : mShared(shared), mClock(clock) {
+  // Valid 48 kHz constants for a block that arrives before the host's processing set-up.
+  mDelayEngine.Prepare(kFallbackSampleRate);
+  mSaturatorLeft.Prepare(kFallbackSampleRate);
+  mSaturatorRight.Prepare(kFallbackSampleRate);
+  mWetWidth.Prepare(kFallbackSampleRate);
+  mInputAnalyser.Prepare(kFallbackSampleRate);
+  mDucker.Prepare(kFallbackSampleRate);
+  mOutputGuard.SetEnabled(outputGuardEnabled);
+  SetRateConstants(kFallbackSampleRate);
+}
+
+void BlockProcessor::SetRateConstants(double sampleRate) {
+  mSampleRate = sampleRate;
+  mMixSmoothCoef = dsp::OnePoleCoef(kSmoothingSec, sampleRate);
+  mOutputGainCoef = dsp::OnePoleCoef(kSmoothingSec / 3.0, sampleRate);  // a third of the mix's time
+  mBypassFadeStep = 1.0 / (kSmoothingSec * sampleRate);                   // a full crossfade takes 20 ms
+}
+
+void BlockProcessor::Reset(double sampleRate, int32_t declaredInputChannels, int32_t maxBlockFrames,
+                           const BlockParameters& parameters) {
+  // Same rate: keep the lines (no allocation when the host only stops processing).
+  if (!(sampleRate == mLastSampleRate)) {
+    mLastSampleRate = sampleRate;
+    mDelayEngine.Prepare(sampleRate);
+  } else {
+    mDelayEngine.Reset();
+  }
+  mSaturatorLeft.Prepare(sampleRate);
+  mSaturatorRight.Prepare(sampleRate);
+  mWetWidth.Prepare(sampleRate);
+  mInputAnalyser.Prepare(sampleRate);
+  mDucker.Prepare(sampleRate);
+
+  SetRateConstants(dsp::EffectiveSampleRate(sampleRate));
+  mMixSnap = true;
+  mOutputGainTargetDb = std::clamp(parameters.outputDb, -24.0, 24.0);
+  mOutputGainCurrentDb = mOutputGainTargetDb;  // no glide after a reset
+  const bool active = !IsOn(parameters.bypass);
+  mProcessingActive = mWasProcessing = active;
+  mBypassFade = active ? 1.0 : 0.0;
+
+  mTapCount = 0;
+  mSampleCounter = 0;
+  mOutputGuard.Prepare(declaredInputChannels, std::max(1, maxBlockFrames));
+}
+
+void BlockProcessor::Process(const double* const* inputs, int32_t inputChannels, double* const* outputs,
+                             int32_t outputChannels, int32_t frames, const BlockParameters& parameters) {
+  const ScopedFlushToZero flushToZero;
+  frames = std::max(frames, 0);
+  mOutputGuard.Capture(inputs, inputChannels, frames);
+
+  bool gap = false;
+  if (mLastBlockTimeNs != 0 && !parameters.renderingOffline) {
+    // The previous block's own length is playback, not a pause: hosts with large blocks call
+    // about once per block length.
+    const double previousBlockNs = mLastBlockFrames / mSampleRate * 1e9;
+    gap = static_cast<double>(mClock() - mLastBlockTimeNs) - previousBlockNs > static_cast<double>(kGapNs);
+  }
+  if (gap) mTapCount = 0;
+
+  MeasureTap(frames, parameters);
+  mSampleCounter += frames;
+
+  mProcessingActive = !IsOn(parameters.bypass);
+  const bool processing = mProcessingActive || mBypassFade > 0.0;
+  const bool justStarted = processing && !mWasProcessing;
+  mWasProcessing = processing;
+  if (processing) {
+    // A reset request pending while the block has just started stays pending for the next one.
+    if (justStarted || mShared.resetRequest.exchange(false) || gap) ClearProcessingState();
+    ProcessFrames(inputs, inputChannels, outputs, outputChannels, frames, parameters);
+  } else {
+    CopyInputsToOutputs(inputs, inputChannels, outputs, outputChannels, frames);
+  }
+
+  mLastBlockTimeNs = mClock();
+  mLastBlockFrames = frames;
+  const bool ducking = processing && !IsOn(parameters.bypass);
+  mShared.duckReductionDb.store(ducking ? static_cast<float>(-mDucker.GetGainDb()) : 0.0f);
+  mShared.audioBlockCounter.fetch_add(1);
+  GuardOutput(outputs, outputChannels, frames);
+}
+
+void BlockProcessor::MeasureTap(int32_t frames, const BlockParameters& parameters) {
+  if (!mShared.tapPending.exchange(false)) return;
+  if (IsOn(parameters.sync)) return;  // tap tempo does not change note values
+
+  // An editor press (-1) counts as the block's first frame, a host press beyond it as its last.
+  const int32_t offset = std::clamp(mShared.tapOffset.load(), 0, std::max(frames - 1, 0));
+  const double timeSec = static_cast<double>(mSampleCounter + offset) / mSampleRate;
+  if (mTapCount > 0) {
+    const double sincePrevious = timeSec - mTapTimes[(mTapCount - 1) % kTapRing];
+    if (sincePrevious >= 0.0 && sincePrevious < kTapIgnoreSec) return;
+    if (sincePrevious < 0.0 || sincePrevious > kTapSequenceEndSec) mTapCount = 0;
+  }
+  mTapTimes[mTapCount % kTapRing] = timeSec;
+  ++mTapCount;
+  if (mTapCount >= 2) {
+    // The mean of the last intervals, at most four over the last five presses.
+    const uint64_t intervals = std::min<uint64_t>(mTapCount - 1, kTapRing - 1);
+    const double interval = (timeSec - mTapTimes[(mTapCount - 1 - intervals) % kTapRing]) / intervals;
+    if (interval > 0.0) mShared.tappedInterval.store(interval);
+  }
+}
+
+void BlockProcessor::ClearProcessingState() {
+  mDelayEngine.Reset();
+  mSaturatorLeft.Reset();
+  mSaturatorRight.Reset();
+  mWetWidth.ClearBuffers();
+  mDucker.Clear();
+}
+
+void BlockProcessor::ProcessFrames(const double* const* inputs, int32_t inputChannels, double* const* outputs,
+                                   int32_t outputChannels, int32_t frames, const BlockParameters& parameters) {
+  mShared.publishedTempo.store(parameters.hostTempo > 1.0 ? parameters.hostTempo : 120.0);
+  const EngineSettings& settings = parameters.settings;
+  mSaturatorLeft.SetDriveDb(parameters.driveDb);
+  mSaturatorRight.SetDriveDb(parameters.driveDb);
+  // The lines take their input Saturator::kLatency slots in the past, so echoes stay on time.
+  mDelayEngine.SetLatency(Saturator::kLatency);
+  mDelayEngine.SetParams(settings);
+  mDucker.SetParams(parameters.duckDb, parameters.duckReleaseMs);
+  mMixTarget = std::clamp(parameters.mixPercent / 100.0, 0.0, 1.0);
+  if (mMixSnap) mMixCurrent = mMixTarget;
+  mMixSnap = false;
+  mOutputGainTargetDb = std::clamp(parameters.outputDb, -24.0, 24.0);
+
+  const bool monoSum = settings.pingPong == 1;
+  const bool meters = mShared.editorOpen.load();
+  const auto mode = static_cast<InputMode>(mShared.inputMode.load());
+  const bool leftOnly = mode == InputMode::kLeftOnly;
+  if (mLeftOnlyActive && !leftOnly) mSaturatorRight.Reset();  // resumes from silence
+  mLeftOnlyActive = leftOnly;
+
+  const bool stereoIn = inputChannels > 1;
+  mInputAnalyser.SetMonoInput(!stereoIn);
+  if (mShared.redetectRequest.exchange(false)) mInputAnalyser.Reset();
+  mInputAnalyser.Configure({0.0f, kWidthAuto});
+  const bool analyse = mode == InputMode::kAuto && stereoIn;
+  const bool rightDriven = stereoIn && !leftOnly;
+  const auto widthAmount = static_cast<float>(parameters.widthPercent / 100.0);
+
+  double peak = 0.0;
+  double sumSquares = 0.0;
+  for (int32_t i = 0; i < frames; ++i) {
+    const double inL = inputChannels > 0 ? inputs[0][i] : 0.0;
+    const double inR = stereoIn ? inputs[1][i] : inL;
+
+    if (analyse) {
+      double left = inL;
+      double right = inR;
+      mInputAnalyser.Process(&left, &right, &left, &right, 1);  // only its detector matters
+    }
+    const bool treatAsMono = leftOnly || !stereoIn || (mode == InputMode::kAuto && mInputAnalyser.IsMono());
+    if (i == 0) mShared.monoDetected.store(treatAsMono);
+    mWetWidth.Configure({widthAmount, treatAsMono ? kWidthMono : kWidthStereo});
+
+    double drivenL = inL;
+    double drivenR = inR;
+    if (rightDriven) {
+      Saturator::ProcessPair(mSaturatorLeft, mSaturatorRight, drivenL, drivenR);
+    } else {
+      drivenL = drivenR = mSaturatorLeft.Process(inL);
+    }
+    if (meters) {
+      const double level = std::max(std::abs(mSaturatorLeft.GetDrivenSample()),
+                                     rightDriven ? std::abs(mSaturatorRight.GetDrivenSample()) : 0.0);
+      peak = std::max(peak, level);
+      sumSquares += level * level;
+    }
+
+    auto [wetL, wetR] = mDelayEngine.ProcessFrame(drivenL, drivenR);
+    if (outputChannels > 1) mWetWidth.Process(&wetL, &wetR, &wetL, &wetR, 1);
+
+    const double key = (leftOnly || !stereoIn) ? std::abs(inL) : std::max(std::abs(inL), std::abs(inR));
+    const double duck = mDucker.Process(key);
+
+    mMixCurrent += (mMixTarget - mMixCurrent) * mMixSmoothCoef;
+    if (std::abs(mMixTarget - mMixCurrent) < 1e-9) mMixCurrent = mMixTarget;
+    // Equal-level law: both at full level at 0.5, only dry at 0, only wet at 1.
+    const double mix = std::clamp(mMixCurrent, 0.0, 1.0);
+    const double dryGain = mix <= 0.5 ? 1.0 : 2.0 * (1.0 - mix);
+    const double wetGain = duck * (mix < 0.5 ? 2.0 * mix : 1.0);
+
+    mBypassFade = mProcessingActive ? std::min(mBypassFade + mBypassFadeStep, 1.0)
+                                    : std::max(mBypassFade - mBypassFadeStep, 0.0);
+
+    // The dry part is the untouched input in every input mode.
+    double outL = dryGain * inL + wetGain * wetL;
+    double outR = dryGain * inR + wetGain * wetR;
+    if (outputChannels < 2 && monoSum) outL += wetGain * wetR;  // keep ping-pong's right echoes
+
+    if (mOutputGainCurrentDb != mOutputGainTargetDb) {
+      mOutputGainCurrentDb += (mOutputGainTargetDb - mOutputGainCurrentDb) * mOutputGainCoef;
+      if (std::abs(mOutputGainTargetDb - mOutputGainCurrentDb) < 0.001) mOutputGainCurrentDb = mOutputGainTargetDb;
+    }
+    if (mOutputGainCurrentDb != 0.0) {  // exactly 0 dB passes bit-exact
+      const double gain = std::pow(10.0, mOutputGainCurrentDb / 20.0);
+      outL *= gain;
+      outR *= gain;
+    }
+
+    if (outputChannels > 0) outputs[0][i] = Crossfade(inL, outL, mBypassFade);
+    if (outputChannels > 1) outputs[1][i] = Crossfade(inR, outR, mBypassFade);
+  }
+
+  if (meters && frames > 0) {
+    const auto blockPeak = static_cast<float>(peak);
+    float held = mShared.meterPeak.load();
+    while (blockPeak > held && !mShared.meterPeak.compare_exchange_weak(held, blockPeak)) {
+    }
+    double sum = mShared.meterSumSquares.load();
+    while (!mShared.meterSumSquares.compare_exchange_weak(sum, sum + sumSquares)) {
+    }
+    mShared.meterFrames.fetch_add(frames);
+  }
+}
+
+void BlockProcessor::GuardOutput(double* const* outputs, int32_t outputChannels, int32_t frames) {
+  if (!mOutputGuard.CheckAndReplace(outputs, outputChannels, frames)) return;
+  // The block became its dry input; clear everything so that the fault does not echo on.
+  ClearProcessingState();
+  mInputAnalyser.Reset();
+}
+
+void BlockProcessor::CopyInputsToOutputs(const double* const* inputs, int32_t inputChannels, double* const* outputs,
+                                         int32_t outputChannels, int32_t frames) {
+  if (frames <= 0 || outputChannels <= 0 || outputs == nullptr) return;
+  const int32_t copied = inputs == nullptr ? 0 : std::min(inputChannels, outputChannels);
+  for (int32_t c = 0; c < copied; ++c) {
+    if (outputs[c] != inputs[c]) std::copy(inputs[c], inputs[c] + frames, outputs[c]);
+  }
+  for (int32_t c = std::max(copied, 0); c < outputChannels; ++c) {
+    if (copied > 0)
+      std::copy(outputs[0], outputs[0] + frames, outputs[c]);
+    else
+      std::fill(outputs[c], outputs[c] + frames, 0.0);
+  }
+}

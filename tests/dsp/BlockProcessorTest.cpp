@@ -1,0 +1,579 @@
+// Tests of the block processing: echo timing, mix law, output gain, bypass crossfade, what clears
+// the echoes, tap tempo, input modes, ping-pong on mono outputs, the output guard and the meters.
+#include "BlockProcessor.h"
+#include "FlushToZero.h"
+
+#include <gtest/gtest.h>
+
+#include <xmmintrin.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <random>
+
+namespace {
+
+using Channels = std::vector<std::vector<double>>;
+
+constexpr int32_t kBlock = 512;
+
+// The host's clock, under the test's control: it moves by each block's duration.
+int64_t gNowNs = 0;
+int64_t FakeNowNs() { return gNowNs; }
+
+struct SharedValues {
+  std::atomic<bool> tapPending{false};
+  std::atomic<int32_t> tapOffset{0};
+  std::atomic<double> tappedInterval{-1.0};
+  std::atomic<bool> resetRequest{false};
+  std::atomic<int32_t> inputMode{0};
+  std::atomic<bool> redetectRequest{false};
+  std::atomic<bool> monoDetected{false};
+  std::atomic<bool> editorOpen{false};
+  std::atomic<double> publishedTempo{120.0};
+  std::atomic<float> meterPeak{0.0f};
+  std::atomic<double> meterSumSquares{0.0};
+  std::atomic<int32_t> meterFrames{0};
+  std::atomic<float> duckReductionDb{0.0f};
+  std::atomic<int32_t> audioBlockCounter{0};
+
+  AudioThreadShared Links() {
+    return {tapPending,     tapOffset,  tappedInterval, resetRequest,    inputMode,
+            redetectRequest, monoDetected, editorOpen,   publishedTempo, meterPeak,
+            meterSumSquares, meterFrames, duckReductionDb, audioBlockCounter};
+  }
+};
+
+// The plug-in's constants with free-running times of 0.5 s, Mix 100 % and no wobble, so that
+// echoes land on exact samples.
+BlockParameters TestParameters() {
+  BlockParameters parameters;
+  parameters.sync = 0.0;
+  parameters.mixPercent = 100.0;
+  parameters.settings = {0.5, 0.5, 0.3, 0, 0.5, 0.371, 20.0, 20000.0, 16000.0, 0.0};
+  return parameters;
+}
+
+Channels Silence(int channels, int64_t frames) { return Channels(channels, std::vector<double>(frames, 0.0)); }
+
+Channels Impulse(int channels, int64_t frames) {
+  Channels signal = Silence(channels, frames);
+  for (auto& channel : signal) channel[0] = 0.5;
+  return signal;
+}
+
+Channels Noise(int channels, int64_t frames, uint32_t seed) {
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<double> sample(-0.25, 0.25);
+  Channels signal = Silence(channels, frames);
+  for (auto& channel : signal)
+    for (double& x : channel) x = sample(random);
+  return signal;
+}
+
+double Peak(const std::vector<double>& channel, int64_t from, int64_t to) {
+  double peak = 0.0;
+  for (int64_t i = from; i < std::min<int64_t>(to, channel.size()); ++i) peak = std::max(peak, std::abs(channel[i]));
+  return peak;
+}
+
+// First frame at or after `from` above 1 % of the loudest frame from there on; -1 when silent.
+int64_t EchoOnset(const std::vector<double>& channel, int64_t from) {
+  const double peak = Peak(channel, from, channel.size());
+  if (peak == 0.0) return -1;
+  for (int64_t i = from; i < static_cast<int64_t>(channel.size()); ++i)
+    if (std::abs(channel[i]) > 0.01 * peak) return i;
+  return -1;
+}
+
+class Rig {
+ public:
+  explicit Rig(double sampleRate = 48000.0, bool guardEnabled = true, int32_t maxBlock = 4096)
+      : params(TestParameters()), processor(shared.Links(), guardEnabled, &FakeNowNs), mSampleRate(sampleRate),
+        mMaxBlock(maxBlock) {
+    gNowNs = 1'000'000'000;
+    Reset();
+  }
+
+  void Reset() { processor.Reset(mSampleRate, 2, mMaxBlock, params); }
+
+  // One host block of `frames` from `start`; in place when out is null.
+  void Block(const Channels& in, Channels* out, int64_t start, int32_t frames, int32_t outChannels) {
+    std::vector<const double*> inputs;
+    for (const auto& channel : in) inputs.push_back(channel.data() + start);
+    std::vector<double*> outputs;
+    for (int c = 0; c < outChannels; ++c)
+      outputs.push_back(out ? (*out)[c].data() + start : const_cast<double*>(inputs[c]));
+    processor.Process(inputs.data(), static_cast<int32_t>(in.size()), outputs.data(), outChannels, frames, params);
+    const double rate = mSampleRate > 0.0 ? mSampleRate : 48000.0;
+    gNowNs += std::llround(frames / rate * 1e9);
+  }
+
+  // The whole signal in blocks; beforeBlock may change parameters or raise requests.
+  Channels Run(const Channels& in, int outChannels, int32_t block = kBlock,
+               const std::function<void(int64_t start)>& beforeBlock = {}) {
+    const auto frames = static_cast<int64_t>(in[0].size());
+    Channels out = Silence(outChannels, frames);
+    for (int64_t start = 0; start < frames; start += block) {
+      if (beforeBlock) beforeBlock(start);
+      Block(in, &out, start, static_cast<int32_t>(std::min<int64_t>(block, frames - start)), outChannels);
+    }
+    return out;
+  }
+
+  SharedValues shared;
+  BlockParameters params;
+  BlockProcessor processor;
+
+ private:
+  double mSampleRate;
+  int32_t mMaxBlock;
+};
+
+TEST(BlockProcessor, FirstEchoArrivesOneDelayTimeLater) {
+  struct Case {
+    double sampleRate;
+    double leftSec;
+    double rightSec;
+    int64_t expectedLeft;
+    int64_t expectedRight;
+  };
+  for (const Case& c : {Case{44100.0, 0.5, 0.5, 22050, 22050}, Case{48000.0, 0.5, 0.5, 24000, 24000},
+                        Case{96000.0, 0.5, 0.5, 48000, 48000}, Case{48000.0, 0.25, 0.4, 12000, 19200},
+                        Case{0.0, 0.5, 0.5, 24000, 24000}}) {  // no host rate: 48000
+    SCOPED_TRACE(testing::Message() << c.sampleRate << " Hz, " << c.leftSec << " s / " << c.rightSec << " s");
+    Rig rig(c.sampleRate);
+    rig.params.settings.timeLeftSec = c.leftSec;
+    rig.params.settings.timeRightSec = c.rightSec;
+    rig.params.settings.feedback = 0.0;
+    const Channels out = rig.Run(Impulse(2, c.expectedRight + 4000), 2);
+    EXPECT_EQ(EchoOnset(out[0], 1), c.expectedLeft);
+    EXPECT_EQ(EchoOnset(out[1], 1), c.expectedRight);
+  }
+}
+
+TEST(BlockProcessor, PingPongBouncesTheEchoToTheRight) {
+  Rig rig;
+  rig.params.settings.timeLeftSec = 0.1;
+  rig.params.settings.timeRightSec = 0.15;
+  rig.params.settings.pingPong = 1;
+  const Channels out = rig.Run(Impulse(2, 20000), 2);
+  EXPECT_EQ(EchoOnset(out[0], 1), 4800);
+  EXPECT_EQ(EchoOnset(out[1], 1), 12000);
+  EXPECT_NEAR(Peak(out[1], 12000, 13000), Peak(out[0], 4800, 5800), 0.05) << "the same level on the other side";
+}
+
+TEST(BlockProcessor, PingPongOnAMonoOutputKeepsTheRightEchoes) {
+  Rig rig;
+  rig.params.settings.timeLeftSec = 0.1;
+  rig.params.settings.timeRightSec = 0.15;
+  rig.params.settings.pingPong = 1;
+  const Channels out = rig.Run(Impulse(1, 20000), 1);
+  EXPECT_EQ(EchoOnset(out[0], 1), 4800);
+  EXPECT_EQ(EchoOnset(out[0], 6000), 12000);
+  EXPECT_GT(Peak(out[0], 12000, 13000), 0.05);
+}
+
+TEST(BlockProcessor, MixLawBlendsDryAndWet) {
+  const Channels in = Noise(2, 30000, 7);
+  Rig wetOnly;
+  wetOnly.params.settings.timeLeftSec = wetOnly.params.settings.timeRightSec = 0.1;
+  const Channels wet = wetOnly.Run(in, 2);
+
+  struct Case {
+    double mixPercent;
+    double dryGain;
+    double wetGain;
+  };
+  for (const Case& c : {Case{0, 1, 0}, Case{25, 1, 0.5}, Case{50, 1, 1}, Case{75, 0.5, 1}, Case{100, 0, 1}}) {
+    SCOPED_TRACE(c.mixPercent);
+    Rig rig;
+    rig.params.settings = wetOnly.params.settings;
+    rig.params.mixPercent = c.mixPercent;
+    const Channels out = rig.Run(in, 2);
+    for (int ch = 0; ch < 2; ++ch)
+      for (size_t i = 0; i < in[ch].size(); ++i)
+        ASSERT_NEAR(out[ch][i], c.dryGain * in[ch][i] + c.wetGain * wet[ch][i], 1e-12) << ch << " " << i;
+  }
+}
+
+TEST(BlockProcessor, DryOnlyAtZeroDecibelsIsBitExact) {
+  const Channels in = Noise(2, 5000, 3);
+  Rig rig;
+  rig.params.mixPercent = 0.0;
+  const Channels out = rig.Run(in, 2);
+  EXPECT_EQ(out, in);
+}
+
+TEST(BlockProcessor, OutputGainJumpsAfterAResetAndGlidesAfterwards) {
+  const Channels in = Noise(2, 6000, 5);
+  Rig rig;
+  rig.params.mixPercent = 0.0;
+  rig.params.outputDb = 6.0;
+  rig.Reset();
+  const double gain = std::pow(10.0, 6.0 / 20.0);
+  const Channels out = rig.Run(in, 2, kBlock, [&](int64_t start) {
+    if (start == 2048) rig.params.outputDb = 0.0;
+  });
+  EXPECT_NEAR(out[0][0], in[0][0] * gain, 1e-12);
+  EXPECT_NEAR(out[1][2047], in[1][2047] * gain, 1e-12);
+  EXPECT_GT(std::abs(out[0][2048] / in[0][2048]), 1.5) << "a parameter change glides";
+  EXPECT_EQ(out[0][5999], in[0][5999]) << "back at exactly 0 dB";
+}
+
+TEST(BlockProcessor, BypassCrossfadesOverTwentyMilliseconds) {
+  const int64_t frames = 20 * kBlock;
+  const Channels in(2, std::vector<double>(frames, 0.5));
+  Rig rig;
+  rig.params.mixPercent = 0.0;
+  rig.params.outputDb = 6.0;  // the processed signal is the input times this gain
+  rig.Reset();
+  const double gain = std::pow(10.0, 6.0 / 20.0);
+  const int64_t bypassOn = 4 * kBlock;
+  const int64_t bypassOff = 10 * kBlock;
+  const Channels out = rig.Run(in, 2, kBlock, [&](int64_t start) {
+    if (start == bypassOn) rig.params.bypass = 1.0;
+    if (start == bypassOff) rig.params.bypass = 0.0;
+  });
+
+  const auto expected = [&](double fade) { return 0.5 + (0.5 * gain - 0.5) * fade; };
+  for (int c = 0; c < 2; ++c) {
+    EXPECT_NEAR(out[c][bypassOn - 1], 0.5 * gain, 1e-12);
+    for (int64_t j = 0; j < 960; ++j) {
+      ASSERT_NEAR(out[c][bypassOn + j], expected(1.0 - (j + 1) / 960.0), 1e-9) << j;
+      ASSERT_NEAR(out[c][bypassOff + j], expected((j + 1) / 960.0), 1e-9) << j;
+    }
+    for (int64_t i = bypassOn + 961; i < bypassOff; ++i) ASSERT_EQ(out[c][i], 0.5) << "plain copy at " << i;
+    EXPECT_NEAR(out[c][bypassOff + 960], 0.5 * gain, 1e-12);
+  }
+}
+
+TEST(BlockProcessor, WhatClearsTheEchoes) {
+  enum class Event { kNone, kPause, kResetRequest, kFullBypass, kShortBypass, kHostReset };
+  struct Case {
+    const char* name;
+    int32_t blockFrames;
+    Event event;
+    bool offline;
+    bool echoSurvives;
+  };
+  const Case cases[] = {
+      {"steady playback", kBlock, Event::kNone, false, true},
+      {"a 300 ms pause between blocks", kBlock, Event::kPause, false, false},
+      {"the same pause while rendering offline", kBlock, Event::kPause, true, true},
+      {"blocks of 16384 frames, 341 ms apart", 16384, Event::kNone, false, true},
+      {"a reset request", kBlock, Event::kResetRequest, false, false},
+      {"a full bypass and back", kBlock, Event::kFullBypass, false, false},
+      {"a bypass shorter than its crossfade", kBlock, Event::kShortBypass, false, true},
+      {"the host setting up processing again", kBlock, Event::kHostReset, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig(48000.0, true, 16384);
+    rig.params.settings.feedback = 0.0;
+    rig.params.renderingOffline = c.offline;
+    const int64_t eventFrame = 4800;  // 0.1 s, before the echo at 0.5 s
+    int64_t eventBlock = -1;           // start of the first block at or after it
+    const Channels out = rig.Run(Impulse(2, 30000), 2, c.blockFrames, [&](int64_t start) {
+      if (start >= eventFrame && eventBlock < 0) eventBlock = start;
+      if (c.event == Event::kFullBypass) rig.params.bypass = (start >= eventFrame && start < 2 * eventFrame) ? 1.0 : 0.0;
+      if (c.event == Event::kShortBypass) rig.params.bypass = start == eventBlock ? 1.0 : 0.0;
+      if (start != eventBlock) return;
+      if (c.event == Event::kPause) gNowNs += 301'000'000;
+      if (c.event == Event::kResetRequest) rig.shared.resetRequest = true;
+      if (c.event == Event::kHostReset) rig.Reset();
+    });
+    const double echo = std::max(Peak(out[0], 23990, 25000), Peak(out[1], 23990, 25000));
+    if (c.echoSurvives)
+      EXPECT_GT(echo, 0.05);
+    else
+      EXPECT_EQ(echo, 0.0);
+  }
+}
+
+TEST(BlockProcessor, APendingResetRequestSurvivesTheBlockThatLeavesBypass) {
+  Rig rig;
+  rig.params.bypass = 1.0;
+  rig.Reset();
+  const Channels in = Impulse(2, 30000);
+  Channels out = Silence(2, 30000);
+  rig.Block(in, &out, 0, kBlock, 2);  // fully bypassed
+  rig.params.bypass = 0.0;
+  rig.shared.resetRequest = true;
+  rig.Block(in, &out, kBlock, kBlock, 2);  // just started: clears, the request waits
+  EXPECT_TRUE(rig.shared.resetRequest);
+  rig.Block(in, &out, 2 * kBlock, kBlock, 2);
+  EXPECT_FALSE(rig.shared.resetRequest);
+}
+
+struct TapPress {
+  int32_t block;
+  int32_t offset;  // as the plug-in stores it: a frame of the block, or -1 from the editor
+};
+
+TapPress At(double seconds) {
+  const auto frame = static_cast<int32_t>(std::lround(seconds * 48000.0));
+  return {frame / kBlock, frame % kBlock};
+}
+
+TEST(BlockProcessor, TapTempoMeasuresTheIntervalBetweenPresses) {
+  struct Case {
+    const char* name;
+    std::vector<TapPress> presses;
+    double expectedInterval;  // the last one reported, -1 = none
+    double sync = 0.0;
+    double sampleRate = 48000.0;
+  };
+  const Case cases[] = {
+      {"two presses 500 ms apart", {At(0.0), At(0.5)}, 0.5},
+      {"a press 40 ms after the previous one is ignored", {At(0.0), At(0.04), At(0.5)}, 0.5},
+      {"more than 2 s later a new sequence starts", {At(0.0), At(0.5), At(3.0)}, 0.5},
+      {"the new sequence measures from its first press", {At(0.0), At(0.5), At(3.0), At(3.4)}, 0.4},
+      {"six presses: the mean of the last four intervals", {At(0), At(0.3), At(0.8), At(1.3), At(1.8), At(2.3)}, 0.5},
+      {"presses while Sync is on are dropped", {At(0.0), At(0.5)}, -1.0, 1.0},
+      {"an editor press is timed at the start of its block", {{0, -1}, {47, -1}}, 47.0 * kBlock / 48000.0},
+      {"a host press beyond the block is timed at its last frame", {{0, 0}, {46, 1000}}, (46.0 * kBlock + 511) / 48000.0},
+      {"no host rate counts as 48000 Hz", {At(0.0), At(0.5)}, 0.5, 0.0, 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig(c.sampleRate);
+    rig.params.sync = c.sync;
+    double reported = -1.0;
+    const int32_t blocks = c.presses.back().block + 2;
+    const Channels in = Silence(2, static_cast<int64_t>(blocks) * kBlock);
+    Channels out = Silence(2, in[0].size());
+    for (int32_t block = 0; block < blocks; ++block) {
+      for (const TapPress& press : c.presses) {
+        if (press.block != block) continue;
+        rig.shared.tapOffset = press.offset;
+        rig.shared.tapPending = true;
+      }
+      rig.Block(in, &out, static_cast<int64_t>(block) * kBlock, kBlock, 2);
+      const double interval = rig.shared.tappedInterval.exchange(-1.0);  // as the idle handler takes it
+      if (interval > 0.0) reported = interval;
+    }
+    EXPECT_NEAR(reported, c.expectedInterval, 1e-12);
+    EXPECT_FALSE(rig.shared.tapPending);
+  }
+}
+
+TEST(BlockProcessor, MonoInputFeedsBothOutputs) {
+  Rig rig;
+  rig.params.mixPercent = 50.0;
+  rig.params.settings.timeLeftSec = rig.params.settings.timeRightSec = 0.05;
+  const Channels in = Noise(1, 10000, 11);
+  const Channels out = rig.Run(in, 2);
+  EXPECT_TRUE(rig.shared.monoDetected);
+  for (size_t i = 0; i < in[0].size(); ++i) {
+    ASSERT_EQ(out[0][i], out[1][i]) << i;
+    if (i < 2400) {
+      ASSERT_EQ(out[0][i], in[0][i]) << "dry only before the first echo";
+    }
+  }
+}
+
+TEST(BlockProcessor, LeftChannelOnlyIgnoresTheRightInputOnTheWetSide) {
+  Channels in = Silence(2, 20000);
+  in[0][0] = 0.5;
+  in[1][2000] = 0.5;
+  for (const double mixPercent : {0.0, 100.0}) {
+    SCOPED_TRACE(mixPercent);
+    Rig rig;
+    rig.shared.inputMode = static_cast<int32_t>(InputMode::kLeftOnly);
+    rig.params.mixPercent = mixPercent;
+    rig.params.settings.timeLeftSec = rig.params.settings.timeRightSec = 0.1;
+    const Channels out = rig.Run(in, 2);
+    EXPECT_TRUE(rig.shared.monoDetected);
+    if (mixPercent == 0.0) {
+      EXPECT_EQ(out, in) << "the dry signal keeps both channels";
+    } else {
+      EXPECT_EQ(EchoOnset(out[1], 1), 4800) << "the right output echoes the left input";
+      EXPECT_EQ(out[1], out[0]) << "and nothing of the right input";
+    }
+  }
+}
+
+TEST(BlockProcessor, AutoModeDetectsAMonoSignalOnTwoChannels) {
+  struct Case {
+    InputMode mode;
+    bool identicalChannels;
+    bool expectMono;
+  };
+  for (const Case& c : {Case{InputMode::kAuto, true, true}, Case{InputMode::kAuto, false, false},
+                        Case{InputMode::kStereo, true, false}}) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.mode) << " " << c.identicalChannels);
+    Rig rig;
+    rig.shared.inputMode = static_cast<int32_t>(c.mode);
+    Channels in = Noise(2, 36000, 13);  // 0.75 s: the detector measures 0.5 s
+    if (c.identicalChannels) in[1] = in[0];
+    rig.Run(in, 2);
+    EXPECT_EQ(rig.shared.monoDetected, c.expectMono);
+  }
+}
+
+TEST(BlockProcessor, TheRightDriveStageRestsInLeftOnlyMode) {
+  Channels in = Silence(2, 4096);
+  for (double& x : in[1]) x = 0.5;
+  for (const auto& [mode, expectLevel] : {std::pair{InputMode::kLeftOnly, false}, std::pair{InputMode::kStereo, true}}) {
+    Rig rig;
+    rig.shared.editorOpen = true;
+    rig.shared.inputMode = static_cast<int32_t>(mode);
+    rig.Run(in, 2);
+    EXPECT_EQ(rig.shared.meterFrames, 4096);
+    EXPECT_EQ(rig.shared.meterPeak > 0.0f, expectLevel);
+    EXPECT_EQ(rig.shared.meterSumSquares > 0.0, expectLevel);
+  }
+}
+
+TEST(BlockProcessor, TheRightDriveStageResumesFromSilenceAfterLeftOnlyMode) {
+  Rig rig;
+  rig.shared.editorOpen = true;
+  Channels loudRight = Silence(2, kBlock);
+  for (double& x : loudRight[1]) x = 0.5;
+  const Channels silence = Silence(2, kBlock);
+  Channels out = Silence(2, kBlock);
+  rig.shared.inputMode = static_cast<int32_t>(InputMode::kStereo);
+  rig.Block(loudRight, &out, 0, kBlock, 2);  // leaves the right stage's filters ringing
+  rig.shared.inputMode = static_cast<int32_t>(InputMode::kLeftOnly);
+  rig.Block(silence, &out, 0, kBlock, 2);
+  rig.shared.inputMode = static_cast<int32_t>(InputMode::kStereo);
+  rig.shared.meterPeak = 0.0f;
+  rig.Block(silence, &out, 0, kBlock, 2);
+  EXPECT_EQ(rig.shared.meterPeak, 0.0f) << "nothing of the input from before left-only mode";
+}
+
+TEST(BlockProcessor, MetersRunOnlyWhileTheEditorIsOpen) {
+  const Channels in = Noise(2, 3000, 17);
+  Rig rig;
+  rig.Run(in, 2);
+  EXPECT_EQ(rig.shared.meterFrames, 0);
+  EXPECT_EQ(rig.shared.meterPeak, 0.0f);
+
+  rig.shared.editorOpen = true;
+  rig.Run(in, 2);
+  EXPECT_EQ(rig.shared.meterFrames, 3000);
+  EXPECT_GT(rig.shared.meterPeak, 0.1f);
+  const float peak = rig.shared.meterPeak;
+  rig.Run(Silence(2, 512), 2);
+  EXPECT_EQ(rig.shared.meterPeak, peak) << "the peak only grows until the idle handler takes it";
+}
+
+TEST(BlockProcessor, PublishesTempoDuckingAndBlockCount) {
+  Rig rig;
+  rig.params.duckDb = 12.0;
+  const Channels loud = Noise(2, 4096, 19);
+  rig.Run(loud, 2);
+  EXPECT_EQ(rig.shared.publishedTempo, 120.0) << "no host tempo";
+  EXPECT_GT(rig.shared.duckReductionDb, 6.0f);
+  EXPECT_EQ(rig.shared.audioBlockCounter, 8);
+
+  rig.params.hostTempo = 90.0;
+  rig.params.bypass = 1.0;
+  rig.Run(loud, 2);
+  EXPECT_EQ(rig.shared.publishedTempo, 90.0);
+  EXPECT_EQ(rig.shared.duckReductionDb, 0.0f) << "nothing is ducked while bypassing";
+}
+
+TEST(BlockProcessor, AnEmptyBlockOnlyCounts) {
+  Rig rig;
+  rig.shared.editorOpen = true;
+  const Channels in = Silence(2, 1);
+  Channels out = {{7.0}, {7.0}};
+  rig.Block(in, &out, 0, 0, 2);
+  EXPECT_EQ(out, (Channels{{7.0}, {7.0}}));
+  EXPECT_EQ(rig.shared.audioBlockCounter, 1);
+  EXPECT_EQ(rig.shared.meterFrames, 0);
+}
+
+TEST(BlockProcessor, OutputDoesNotDependOnHowTheHostSplitsBlocks) {
+  Rig reference;
+  reference.params.settings.feedback = 0.7;
+  reference.params.settings.wobble = 1.0;
+  reference.params.mixPercent = 60.0;
+  reference.params.widthPercent = 60.0;
+  reference.params.duckDb = 6.0;
+  const Channels in = Noise(2, 40000, 23);
+  const Channels expected = reference.Run(in, 2);
+
+  for (const int32_t block : {1, 37, 4096}) {
+    SCOPED_TRACE(block);
+    Rig rig;
+    rig.params = reference.params;
+    EXPECT_EQ(rig.Run(in, 2, block), expected);
+  }
+  {
+    SCOPED_TRACE("ragged blocks, in place");
+    Rig rig;
+    rig.params = reference.params;
+    Channels inPlace = in;
+    std::mt19937 random(29);
+    for (int64_t start = 0; start < 40000;) {
+      const auto frames = static_cast<int32_t>(std::min<int64_t>(random() % 700, 40000 - start));
+      rig.Block(inPlace, nullptr, start, frames, 2);
+      start += frames;
+    }
+    EXPECT_EQ(inPlace, expected);
+  }
+}
+
+TEST(BlockProcessor, FlushesDenormalsDuringTheBlockAndRestoresTheHostsMode) {
+  const unsigned hostMode = _mm_getcsr() & ~(ScopedFlushToZero::kFlushToZero | ScopedFlushToZero::kDenormalsAreZero);
+  _mm_setcsr(hostMode);
+  Rig rig;
+  rig.params.mixPercent = 0.0;
+  const Channels in(2, std::vector<double>(64, 1e-310));
+  const Channels out = rig.Run(in, 2);
+  EXPECT_EQ(out[0][10], 0.0) << "a denormal input is read as zero";
+  EXPECT_EQ(_mm_getcsr(), hostMode);
+}
+
+TEST(BlockProcessor, OutputGuardReplacesAFaultyBlockWithItsDryInput) {
+  struct Case {
+    const char* name;
+    bool guardEnabled;
+    bool bypassed;
+    int32_t announcedMaxBlock;
+    enum { kDryInput, kSilence, kNaNPasses } expected;
+  };
+  const Case cases[] = {
+      {"guard on", true, false, 4096, Case::kDryInput},
+      {"guard on, fully bypassed", true, true, 4096, Case::kDryInput},
+      {"guard on, block beyond the announced maximum", true, false, 256, Case::kSilence},
+      {"guard off", false, false, 4096, Case::kNaNPasses},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig(48000.0, c.guardEnabled, c.announcedMaxBlock);
+    rig.params.mixPercent = 50.0;
+    rig.params.bypass = c.bypassed ? 1.0 : 0.0;
+    rig.params.settings.timeLeftSec = rig.params.settings.timeRightSec = 0.3;
+    rig.Reset();
+    Channels in = Noise(2, 20480, 31);
+    const int64_t faultyBlock = 10 * kBlock;
+    in[0][faultyBlock + 100] = std::numeric_limits<double>::quiet_NaN();
+    const Channels out = rig.Run(in, 2);
+
+    for (int ch = 0; ch < 2; ++ch) {
+      for (int64_t i = faultyBlock; i < faultyBlock + kBlock; ++i) {
+        const double dry = std::isnan(in[ch][i]) ? 0.0 : in[ch][i];
+        switch (c.expected) {
+          case Case::kDryInput: ASSERT_EQ(out[ch][i], dry) << ch << " " << i; break;
+          case Case::kSilence: ASSERT_EQ(out[ch][i], 0.0) << ch << " " << i; break;
+          case Case::kNaNPasses: break;
+        }
+      }
+    }
+    if (c.expected == Case::kNaNPasses) {
+      EXPECT_TRUE(std::isnan(out[0][faultyBlock + 100]));
+    } else if (!c.bypassed) {
+      // The echoes of everything before the fault are gone: 0.3 s later only dry input is heard.
+      const int64_t echoOfOldInput = faultyBlock - 2000 + 14400;
+      EXPECT_NEAR(out[0][echoOfOldInput], in[0][echoOfOldInput], 1e-12);
+    }
+  }
+}
+
+}  // namespace
