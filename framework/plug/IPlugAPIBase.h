@@ -85,6 +85,9 @@ public:
 
   // Stops idle ticks at once; idempotent. A plug-in's destructor calls it first.
   void StopIdleTimer() { mIdleTimer.Stop(); }
+  // While an open editor's host run loop carries the ticks, the timer thread pauses (UI thread).
+  void PauseIdleTimerThread() { mIdleTimer.Stop(); }
+  void ResumeIdleTimerThread() { mIdleTimer.Start(); }
   // One idle tick on the calling thread: audio-road changes to the editor, a posted refresh, OnIdle.
   // Never nested: a tick that falls due inside another one is dropped.
   void TickIdle();
@@ -97,9 +100,10 @@ protected:
   virtual void InformHostOfBeginEdit(int /*idx*/) {}
   virtual void InformHostOfPerformEdit(int /*idx*/, double /*normalized*/) {}
   virtual void InformHostOfEndEdit(int /*idx*/) {}
+  // Hands host automation from the audio road to the editor (UI thread).
+  void SendAudioRoadChangesToEditor();
 
 private:
-  void SendAudioRoadChangesToEditor();
 
   const Config mConfig;
   std::vector<std::unique_ptr<IParam>> mParams;

@@ -19,7 +19,7 @@ IPlugVST3::UiCall::UiCall(IPlugVST3& plug, Delivery delivery) : mLock(UiLock()) 
 }
 
 IPlugVST3::IPlugVST3(const InstanceInfo&, const Config& config)
-    : IPlugAPIBase(config), IPlugProcessor(config),
+    : IPlugAPIBase(config), IPlugProcessor(config), IGEditorDelegate(config.plugWidth, config.plugHeight),
       mHeldEdits(static_cast<size_t>(NParams()), std::numeric_limits<double>::quiet_NaN()) {
   UseDefaultBusArrangement();
 }

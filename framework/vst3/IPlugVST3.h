@@ -1,6 +1,7 @@
 // The single-component VST3 effect: one object that is component, audio processor and edit controller.
 #pragma once
 
+#include "IGEditorDelegate.h"
 #include "IPlugAPIBase.h"
 #include "IPlugProcessor.h"
 #include "UiLock.h"
@@ -18,6 +19,8 @@
 namespace iplug {
 
 namespace vst3 {
+
+class EditorView;
 
 // IComponent and IEditController both name a setState/getState pair, in different slots and with
 // different meanings; these bases give each slot its own implementation.
@@ -52,7 +55,8 @@ class IPlugVST3 : public IPlugAPIBase,
                   public vst3::ControllerWithStateSlots,
                   public Steinberg::Vst::IEditController2,
                   public Steinberg::Vst::IProcessContextRequirements,
-                  public Steinberg::Vst::ChannelContext::IInfoListener {
+                  public Steinberg::Vst::ChannelContext::IInfoListener,
+                  public igraphics::IGEditorDelegate {
 public:
   // The host's bypass parameter, beside the plug-in's own.
   static constexpr Steinberg::Vst::ParamID kBypassParamId = 65536;
@@ -125,6 +129,33 @@ public:
   // The host's name from its application interface, kept for information.
   const std::string& GetHostName() const { return mHostName; }
 
+  // --- The editor (IPlugVST3Editor.cpp): parameter facts and the UI road for the graphics layer.
+  int NParams() const override { return IPlugAPIBase::NParams(); }
+  const IParam* GetParam(int idx) const override { return IPlugAPIBase::GetParam(idx); }
+  IParam* GetParam(int idx) { return IPlugAPIBase::GetParam(idx); }
+  double GetParamNormalized(int paramIdx) const override;
+  double GetParamDefaultNormalized(int paramIdx) const override;
+  double ParamToNormalized(int paramIdx, double value) const override;
+  double ParamFromNormalized(int paramIdx, double normalized) const override;
+  bool ParamIsStepped(int paramIdx) const override;
+  double ParamStep(int paramIdx) const override;
+  bool ParamIsListed(int paramIdx) const override;
+  std::vector<std::pair<double, std::string>> ParamDisplayTexts(int paramIdx) const override;
+  std::string ParamName(int paramIdx) const override;
+  std::string ParamDisplay(int paramIdx) const override;
+  std::string ParamLabel(int paramIdx) const override;
+  bool ParamStringToValue(int paramIdx, const char* text, double& value) const override;
+  void BeginInformHostOfParamChangeFromUI(int idx) override { BeginInformHostOfParamChange(idx); }
+  void SendParameterValueFromUI(int idx, double normalized) override;
+  void EndInformHostOfParamChangeFromUI(int idx) override { EndInformHostOfParamChange(idx); }
+  void SendAudioRoadChangesToEditor() override { IPlugAPIBase::SendAudioRoadChangesToEditor(); }
+  void SendParameterValueFromDelegate(int idx, double value, bool normalized) override;
+  using IPlugAPIBase::SendCurrentParamValuesFromDelegate;
+  // Clamps to the configured limits; answers whether the size was inside them.
+  bool ConstrainEditorResize(int& width, int& height) const override;
+  // Called by the view as it goes.
+  void EditorViewGone(vst3::EditorView* view);
+
 protected:
   Steinberg::tresult SetComponentState(Steinberg::IBStream* state) override;
   Steinberg::tresult GetComponentState(Steinberg::IBStream* state) override;
@@ -134,6 +165,7 @@ protected:
   void InformHostOfBeginEdit(int idx) override;
   void InformHostOfPerformEdit(int idx, double normalized) override;
   void InformHostOfEndEdit(int idx) override;
+  bool ResizeHostView(int physWidth, int physHeight) override;
 
 private:
   // Held for the whole of a host call: serialises it with idle ticks and, on UI-thread calls, first
@@ -162,6 +194,7 @@ private:
   // Hosts take component-handler calls only on their UI thread, which the idle timer thread is not:
   // a value edited in a tick there waits here (NaN: none) and reaches the host as one whole gesture.
   std::vector<double> mHeldEdits;
+  vst3::EditorView* mView = nullptr; // the one open view, UI thread
 
   // Bus layout and activation: changed on the UI thread only while inactive.
   std::atomic<int> mInputChannels{2};

@@ -1,6 +1,8 @@
 // The edit-controller side of the single-component effect: parameter descriptions, texts and values.
 #include "IPlugVST3.h"
 
+#include "EditorView.h"
+
 #include "Utf16.h"
 
 #include <cmath>
@@ -174,8 +176,17 @@ tresult PLUGIN_API IPlugVST3::setComponentHandler(IComponentHandler* handler) {
   }
 }
 
-IPlugView* PLUGIN_API IPlugVST3::createView(FIDString) {
-  return nullptr; // no editor view in this build
+IPlugView* PLUGIN_API IPlugVST3::createView(FIDString name) {
+  try {
+    UiCall call(*this);
+    // One view at a time, and only the editor.
+    if (!GetConfig().plugHasUI || mView || !name || std::strcmp(name, "editor") != 0)
+      return nullptr;
+    mView = new vst3::EditorView(*this);
+    return mView;
+  } catch (...) {
+    return nullptr;
+  }
 }
 
 } // namespace iplug

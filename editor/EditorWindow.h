@@ -1,0 +1,64 @@
+// The editor's frame: one uniform scale for the 1000 x 456 layout, the size limits, and the
+// agreement between the editor's size and the host's view. Owned by the plug-in object.
+#pragma once
+
+#include "IGEditorDelegate.h"
+#include "IGraphics.h"
+
+#include <atomic>
+#include <functional>
+
+namespace pelloquine::editor {
+
+inline constexpr int kEditorWidth = 1000;
+inline constexpr int kEditorHeight = 456;
+inline constexpr int kEditorFPS = 60;
+inline constexpr float kMinUIScale = 0.75f;
+inline constexpr float kMaxUIScale = 2.f;
+// The single-precision number nearest to 1000 / 456.
+inline constexpr float kEditorAspect = 2.1929824f;
+
+// A platform scale that is zero, negative or not a number counts as 1.
+float UsablePlatformScale(float platformScale);
+
+// Turns any proposed size (host pixels) into one with the editor's aspect whose logical scale lies
+// within 0.75 to 2 at this platform scale. Answers whether the proposal was such a size already.
+// Its own result passes unchanged, so a host echoing it back causes nothing further.
+bool ConstrainEditorSize(int& width, int& height, float platformScale);
+
+class EditorWindow {
+public:
+  using GraphicsFactory = std::function<iplug::igraphics::IGraphics*(iplug::igraphics::IGEditorDelegate&, int width,
+                                                                     int height, int fps, float drawScale)>;
+
+  // `makeGraphics` creates the platform's graphics object (the X11 one in the plug-in).
+  EditorWindow(iplug::igraphics::IGEditorDelegate& delegate, GraphicsFactory makeGraphics);
+
+  // --- UI thread.
+  // The make-graphics callback: the editor opens at the scale the stored editor size implies.
+  iplug::igraphics::IGraphics* MakeGraphics() const;
+  float GetUIScale() const;
+  // Rescales an open editor and asks the host for the new size; without an editor nothing happens.
+  void SetUIScale(float scale);
+  bool ConstrainEditorResize(int& width, int& height) const;
+  // The host resized its view (physical pixels).
+  void OnParentWindowResize(int width, int height);
+  void OnUIOpen();
+  void OnUIClose();
+  // The idle handler keeps the last platform scale seen while an editor exists.
+  void RefreshPlatformScale();
+
+  // --- Any thread.
+  bool IsEditorOpen() const { return mEditorOpen.load(std::memory_order_relaxed); }
+  float GetPlatformScale() const { return mPlatformScale.load(); }
+
+private:
+  float CurrentPlatformScale() const;
+
+  iplug::igraphics::IGEditorDelegate& mDelegate;
+  GraphicsFactory mMakeGraphics;
+  std::atomic<float> mPlatformScale{1.f};
+  std::atomic<bool> mEditorOpen{false}; // read by the audio thread once per block
+};
+
+} // namespace pelloquine::editor
