@@ -39,9 +39,7 @@ case "$mode" in
     (cd build-test && ctest --output-on-failure -j "$jobs" --no-tests=error)
     configure build-asan -DCMAKE_BUILD_TYPE=Debug -DQM_WERROR=ON -DQM_SANITIZE=address,undefined
     cmake --build build-asan -j "$jobs"
-    # The host tests unload the bundle with the libraries it pulled in (curl and its TLS stack), and the
-    # leak checker crashes scanning the thread-local blocks those leave behind; it still scans the rest.
-    (cd build-asan && LSAN_OPTIONS=use_tls=0 ctest --output-on-failure -j "$jobs" --no-tests=error -LE nosanitize)
+    (cd build-asan && ctest --output-on-failure -j "$jobs" --no-tests=error -LE nosanitize)
     # The readers of outside input must survive a bounded fuzzing run.
     scripts/run-fuzzers.sh 30
     configure build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_WERROR=ON -DQM_SANITIZE=thread
