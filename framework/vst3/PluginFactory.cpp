@@ -26,6 +26,23 @@ template <size_t N> void CopyText(char16 (&field)[N], const char* text) {
   Utf8ToUtf16(text ? text : "", field, N);
 }
 
+template <typename ClassInfo> void FillBasicClassInfo(const ClassDescription& entry, ClassInfo& info) {
+  std::memcpy(info.cid, entry.classId.Data(), sizeof(TUID));
+  info.cardinality = entry.cardinality;
+  CopyText(info.category, entry.category);
+  CopyText(info.name, entry.name);
+}
+
+// The extended record comes with 8-bit (PClassInfo2) and 16-bit (PClassInfoW) texts, same fields.
+template <typename ClassInfo> void FillExtendedClassInfo(const ClassDescription& entry, ClassInfo& info) {
+  FillBasicClassInfo(entry, info);
+  info.classFlags = entry.classFlags;
+  CopyText(info.subCategories, entry.subCategories);
+  CopyText(info.vendor, entry.vendor);
+  CopyText(info.version, entry.version);
+  CopyText(info.sdkVersion, entry.sdkVersion);
+}
+
 } // namespace
 
 PluginFactory::PluginFactory(const FactoryDescription& factory, const ClassDescription& classInfo)
@@ -73,40 +90,21 @@ int32 PLUGIN_API PluginFactory::countClasses() {
 tresult PLUGIN_API PluginFactory::getClassInfo(int32 index, PClassInfo* info) {
   if (index != 0 || !info)
     return kInvalidArgument;
-  std::memcpy(info->cid, mClass.classId.Data(), sizeof(TUID));
-  info->cardinality = mClass.cardinality;
-  CopyText(info->category, mClass.category);
-  CopyText(info->name, mClass.name);
+  FillBasicClassInfo(mClass, *info);
   return kResultOk;
 }
 
 tresult PLUGIN_API PluginFactory::getClassInfo2(int32 index, PClassInfo2* info) {
   if (index != 0 || !info)
     return kInvalidArgument;
-  std::memcpy(info->cid, mClass.classId.Data(), sizeof(TUID));
-  info->cardinality = mClass.cardinality;
-  CopyText(info->category, mClass.category);
-  CopyText(info->name, mClass.name);
-  info->classFlags = mClass.classFlags;
-  CopyText(info->subCategories, mClass.subCategories);
-  CopyText(info->vendor, mClass.vendor);
-  CopyText(info->version, mClass.version);
-  CopyText(info->sdkVersion, mClass.sdkVersion);
+  FillExtendedClassInfo(mClass, *info);
   return kResultOk;
 }
 
 tresult PLUGIN_API PluginFactory::getClassInfoUnicode(int32 index, PClassInfoW* info) {
   if (index != 0 || !info)
     return kInvalidArgument;
-  std::memcpy(info->cid, mClass.classId.Data(), sizeof(TUID));
-  info->cardinality = mClass.cardinality;
-  CopyText(info->category, mClass.category);
-  CopyText(info->name, mClass.name);
-  info->classFlags = mClass.classFlags;
-  CopyText(info->subCategories, mClass.subCategories);
-  CopyText(info->vendor, mClass.vendor);
-  CopyText(info->version, mClass.version);
-  CopyText(info->sdkVersion, mClass.sdkVersion);
+  FillExtendedClassInfo(mClass, *info);
   return kResultOk;
 }
 
