@@ -97,7 +97,8 @@ public:
   void SetUIScale(float scale) { mEditorWindow.SetUIScale(scale); }
   bool ConstrainEditorResize(int& width, int& height) const override;
   void OnParentWindowResize(int width, int height) override;
-  // Installs the editor's message box for the preset actions while the editor is open.
+  // While the editor is open the audio side knows it, and the preset actions speak through the
+  // editor's message box.
   void OnUIOpen() override;
   void OnUIClose() override;
   bool IsEditorOpen() const { return mEditorWindow.IsEditorOpen(); }
