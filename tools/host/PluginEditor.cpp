@@ -24,8 +24,7 @@ std::unique_ptr<PluginEditor> PluginEditor::Open(Vst::IEditController& controlle
   void* parent = reinterpret_cast<void*>(static_cast<uintptr_t>(parentWindow));
   if (editor->mView->attached(parent, kPlatformTypeX11EmbedWindowID) != kResultOk) {
     error = "the editor refused the host's window";
-    editor->mView->setFrame(nullptr);
-    return nullptr;
+    return nullptr; // the frame is taken back as the editor goes
   }
   editor->mAttached = true;
   return editor;
