@@ -30,7 +30,7 @@ struct AudioThreadShared {
   std::atomic<int32_t>& inputMode;      // an InputMode value
   std::atomic<bool>& redetectRequest;   // UI -> audio: restart the mono detection
   std::atomic<bool>& monoDetected;      // audio -> UI: the last processed block started as mono
-  std::atomic<bool>& editorOpen;        // UI -> audio: run the meters
+  const std::atomic<bool>& editorOpen;  // UI -> audio: run the meters
   std::atomic<double>& publishedTempo;  // audio -> UI: beats per minute
   std::atomic<float>& meterPeak;        // audio -> UI: largest driven magnitude since the last take
   std::atomic<double>& meterSumSquares; // audio -> UI: sum of squared driven magnitudes

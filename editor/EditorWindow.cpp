@@ -13,6 +13,13 @@ constexpr int kMaxHeight = 912;
 
 int RoundHalfAway(float x) { return static_cast<int>(std::lround(x)); }
 
+// Sizes from outside (a state, a preset) may be anything: converted back to int only once they are
+// within a range that cannot overflow, which still lies beyond every limit.
+int ScaledSize(int size, float scale) {
+  constexpr float kLargest = 1e6f;
+  return RoundHalfAway(std::min(static_cast<float>(size) * scale, kLargest));
+}
+
 // The width that goes with a height: widths are always derived from heights, which is what makes
 // the constraint settle (round(round(h * a) / a) == h for a > 1).
 int WidthForHeight(int height) { return RoundHalfAway(static_cast<float>(height) * kEditorAspect); }
@@ -114,6 +121,26 @@ void EditorWindow::OnUIOpen() {
 }
 
 void EditorWindow::OnUIClose() { mEditorOpen.store(false, std::memory_order_relaxed); }
+
+EditorSize EditorWindow::SizeToSave() const {
+  const iplug::igraphics::EditorSnapshot editor = mDelegate.GetEditorSnapshot();
+  if (editor.open)
+    return {static_cast<int>(static_cast<float>(editor.logicalWidth) * editor.drawScale),
+            static_cast<int>(static_cast<float>(editor.logicalHeight) * editor.drawScale)};
+  const float p = UsablePlatformScale(mPlatformScale.load());
+  return {RoundHalfAway(static_cast<float>(mDelegate.GetEditorWidth()) / p),
+          RoundHalfAway(static_cast<float>(mDelegate.GetEditorHeight()) / p)};
+}
+
+void EditorWindow::RestoreSize(EditorSize size) {
+  if (size.width <= 0 || size.height <= 0 || mDelegate.GetEditorSnapshot().open)
+    return;
+  const float p = UsablePlatformScale(mPlatformScale.load());
+  int width = ScaledSize(size.width, p), height = ScaledSize(size.height, p);
+  // The limits at the last platform scale seen, without touching any graphics object.
+  ConstrainEditorSize(width, height, p);
+  mDelegate.SetEditorSize(width, height);
+}
 
 void EditorWindow::RefreshPlatformScale() {
   if (const iplug::igraphics::IGraphics* ui = mDelegate.GetUI())

@@ -26,6 +26,12 @@ float UsablePlatformScale(float platformScale);
 // Its own result passes unchanged, so a host echoing it back causes nothing further.
 bool ConstrainEditorSize(int& width, int& height, float platformScale);
 
+// The logical size at the window scale: what a state or preset stores (1500 x 684 at scale 1.5).
+struct EditorSize {
+  int width = 0;
+  int height = 0;
+};
+
 class EditorWindow {
 public:
   using GraphicsFactory = std::function<iplug::igraphics::IGraphics*(iplug::igraphics::IGEditorDelegate&, int width,
@@ -48,9 +54,16 @@ public:
   // The idle handler keeps the last platform scale seen while an editor exists.
   void RefreshPlatformScale();
 
-  // --- Any thread.
+  // --- Any thread (the host saves and restores states on a thread of its choice).
   bool IsEditorOpen() const { return mEditorOpen.load(std::memory_order_relaxed); }
+  // The audio thread's view of IsEditorOpen.
+  const std::atomic<bool>& EditorOpenFlag() const { return mEditorOpen; }
   float GetPlatformScale() const { return mPlatformScale.load(); }
+  // The open editor's size, else the stored one, in a state's terms.
+  EditorSize SizeToSave() const;
+  // The next editor opens at this size from a state; while one exists, or for a size that is not
+  // positive, nothing changes. Any size, however large, ends up within the limits.
+  void RestoreSize(EditorSize size);
 
 private:
   float CurrentPlatformScale() const;

@@ -1,6 +1,7 @@
 // Construction, parameter changes, engine settings and the audio hook of the plug-in class.
 #include "QuellmoorDelay.h"
 
+#include "IGraphicsLinux.h"
 #include "ProductInfo.h"
 
 #include <algorithm>
@@ -42,6 +43,11 @@ iplug::Config MakeConfig() {
   };
 }
 
+// Until the controls' layout arrives, the editor shows its background.
+void LayoutBackground(iplug::igraphics::IGraphics* ui) {
+  ui->AttachPanelBackground(iplug::igraphics::IColor(255, 10, 10, 10));
+}
+
 // The guard is on unless the variable says exactly "off".
 bool OutputGuardEnabledFromEnvironment() {
   const char* value = std::getenv(kOutputGuardVariable);
@@ -50,13 +56,19 @@ bool OutputGuardEnabledFromEnvironment() {
 
 } // namespace
 
-QuellmoorDelay::QuellmoorDelay(const iplug::InstanceInfo& info)
-    : IPlugVST3(info, MakeConfig()), mOutputGuardEnabled(OutputGuardEnabledFromEnvironment()),
+QuellmoorDelay::QuellmoorDelay(const iplug::InstanceInfo& info) : QuellmoorDelay(info, iplug::igraphics::MakeGraphics) {}
+
+QuellmoorDelay::QuellmoorDelay(const iplug::InstanceInfo& info,
+                               pelloquine::editor::EditorWindow::GraphicsFactory makeGraphics)
+    : IPlugVST3(info, MakeConfig()), mEditorWindow(*this, std::move(makeGraphics)),
+      mOutputGuardEnabled(OutputGuardEnabledFromEnvironment()),
       mBlockProcessor({mTapPending, mTapOffset, mTappedInterval, mResetRequest, mInputMode, mRedetectRequest,
-                       mMonoDetected, mEditorOpen, mPublishedTempo, mMeterPeak, mMeterSumSquares, mMeterFrames,
-                       mDuckReductionDb, mAudioBlockCounter},
+                       mMonoDetected, mEditorWindow.EditorOpenFlag(), mPublishedTempo, mMeterPeak, mMeterSumSquares,
+                       mMeterFrames, mDuckReductionDb, mAudioBlockCounter},
                       mOutputGuardEnabled) {
   DeclareParameters(*this);
+  mMakeGraphicsFunc = [this] { return mEditorWindow.MakeGraphics(); };
+  mLayoutFunc = LayoutBackground;
   mAccentIndex = kAccentDawColor;
   // Reads its cache and marker once, without network; the worker's first pass comes seconds later.
   mUpdateCheck = std::make_shared<pelloquine::updates::UpdateCheck>(
@@ -71,6 +83,28 @@ QuellmoorDelay::~QuellmoorDelay() {
   mUpdateWorker.reset();
   mUpdateCheck.reset();
   ReleaseReaperHost();
+}
+
+bool QuellmoorDelay::ConstrainEditorResize(int& width, int& height) const {
+  return mEditorWindow.ConstrainEditorResize(width, height);
+}
+
+void QuellmoorDelay::OnParentWindowResize(int width, int height) { mEditorWindow.OnParentWindowResize(width, height); }
+
+void QuellmoorDelay::OnUIOpen() {
+  mEditorWindow.OnUIOpen();
+  SetMessageBox([this](const std::string& text, const std::string& caption, MessageBoxButtons buttons) {
+    iplug::igraphics::IGraphics* ui = GetUI();
+    if (!ui)
+      return false;
+    const auto type = buttons == MessageBoxButtons::kYesNo ? iplug::igraphics::kMB_YESNO : iplug::igraphics::kMB_OK;
+    return ui->ShowMessageBox(text.c_str(), caption.c_str(), type) == iplug::igraphics::kYES;
+  });
+}
+
+void QuellmoorDelay::OnUIClose() {
+  SetMessageBox(nullptr);
+  mEditorWindow.OnUIClose();
 }
 
 void QuellmoorDelay::OnParamChange(int paramIdx, EParamSource source, int sampleOffset) {

@@ -3,6 +3,7 @@
 
 #include "AccentPalette.h"
 #include "CurrentPreset.h"
+#include "EditorWindow.h"
 #include "IPlugVST3.h"
 #include "Parameters.h"
 #include "PresetMessageBox.h"
@@ -27,6 +28,8 @@
 class QuellmoorDelay final : public iplug::IPlugVST3 {
 public:
   explicit QuellmoorDelay(const iplug::InstanceInfo& info);
+  // With another platform's graphics object for the editor (the headless one for tests and images).
+  QuellmoorDelay(const iplug::InstanceInfo& info, pelloquine::editor::EditorWindow::GraphicsFactory makeGraphics);
   ~QuellmoorDelay() override;
 
   Steinberg::tresult PLUGIN_API initialize(Steinberg::FUnknown* context) override;
@@ -89,6 +92,17 @@ public:
 
   void OnIdle() override;
 
+  // --- The editor's window and scale (UI thread).
+  float GetUIScale() const { return mEditorWindow.GetUIScale(); }
+  void SetUIScale(float scale) { mEditorWindow.SetUIScale(scale); }
+  bool ConstrainEditorResize(int& width, int& height) const override;
+  void OnParentWindowResize(int width, int height) override;
+  // While the editor is open the audio side knows it, and the preset actions speak through the
+  // editor's message box.
+  void OnUIOpen() override;
+  void OnUIClose() override;
+  bool IsEditorOpen() const { return mEditorWindow.IsEditorOpen(); }
+
   int GetAccentIndex() const { return mAccentIndex.load(); }
   int GetInputMode() const { return mInputMode.load(); }
   double GetPublishedTempo() const { return mPublishedTempo.load(); }
@@ -128,7 +142,6 @@ private:
   std::atomic<int32_t> mInputMode{0};        // 0 auto, 1 stereo, 2 left only: settings menu, state reader -> ProcessBlock, OnIdle
   std::atomic<bool> mRedetectRequest{false}; // settings menu, state reader -> ProcessBlock takes it
   std::atomic<bool> mMonoDetected{false};    // ProcessBlock -> OnIdle
-  std::atomic<bool> mEditorOpen{false};      // OnUIOpen, OnUIClose -> ProcessBlock
   std::atomic<double> mPublishedTempo{120.0}; // ProcessBlock -> OnIdle, the repeats display
   std::atomic<float> mMeterPeak{0.0f};       // ProcessBlock -> OnIdle takes it
   std::atomic<double> mMeterSumSquares{0.0}; // ProcessBlock -> OnIdle takes it
@@ -140,9 +153,9 @@ private:
 
   std::atomic<int32_t> mStoredEditorWidth{0};
   std::atomic<int32_t> mStoredEditorHeight{0};
-  // The size the editor opens at, in host pixels; kept here until the editor layer keeps it.
-  std::atomic<int32_t> mEditorWidth{1000};
-  std::atomic<int32_t> mEditorHeight{456};
+
+  // Owns the editor-open flag that the block processing reads; declared before it for that.
+  pelloquine::editor::EditorWindow mEditorWindow;
 
   // The host may save or restore on its own thread while the UI thread saves or applies a preset:
   // one state read or write at a time.

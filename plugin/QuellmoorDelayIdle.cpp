@@ -2,6 +2,7 @@
 #include "QuellmoorDelay.h"
 
 void QuellmoorDelay::OnIdle() {
+  mEditorWindow.RefreshPlatformScale();
   // A confirmed save runs first; the modified check then takes the saved preset as its reference.
   RunPendingPresetSave();
   CheckPresetModified();

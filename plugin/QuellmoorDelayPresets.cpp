@@ -6,6 +6,7 @@
 #include "StateChunk.h"
 #include "UserPresetStore.h"
 
+#include <cmath>
 #include <exception>
 #include <filesystem>
 #include <utility>
@@ -71,6 +72,13 @@ void QuellmoorDelay::ApplyPresetState(const PresetRecord& record, bool isFactory
   for (int i = 0; i < kNumParams; ++i)
     EndInformHostOfParamChange(i);
   SendCurrentParamValuesFromDelegate();
+
+  // A user preset brings its editor scale along; SetUIScale keeps it within the editor's range.
+  if (!isFactory) {
+    const float scale = static_cast<float>(mStoredEditorWidth.load()) / pelloquine::editor::kEditorWidth;
+    if (scale > 0.f && std::abs(scale - GetUIScale()) > 0.01f)
+      SetUIScale(scale);
+  }
 
   mCurrentPreset.Applied(record.name, isFactory);
 }

@@ -11,8 +11,9 @@ bool QuellmoorDelay::SerializeState(iplug::IByteChunk& chunk) const {
     const CurrentPreset::Info preset = mCurrentPreset.Get();
     StateChunkFields fields;
     fields.accentIndex = mAccentIndex.load();
-    fields.editorWidth = mEditorWidth.load();
-    fields.editorHeight = mEditorHeight.load();
+    const pelloquine::editor::EditorSize editorSize = mEditorWindow.SizeToSave();
+    fields.editorWidth = editorSize.width;
+    fields.editorHeight = editorSize.height;
     fields.presetName = preset.name;
     fields.presetModified = preset.modified;
     for (int i = 0; i < kNumParams; ++i)
@@ -50,11 +51,7 @@ int QuellmoorDelay::ReadState(const iplug::IByteChunk& chunk, int startPos, Stat
       mRestyleRequest = true;
     mStoredEditorWidth = state->editorWidth;
     mStoredEditorHeight = state->editorHeight;
-    // The editor opens at the size the state brought.
-    if (state->editorWidth > 0 && state->editorHeight > 0) {
-      mEditorWidth = state->editorWidth;
-      mEditorHeight = state->editorHeight;
-    }
+    mEditorWindow.RestoreSize({state->editorWidth, state->editorHeight});
   }
 
   const double output = ParamValue(kOutput);

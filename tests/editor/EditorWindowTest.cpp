@@ -146,6 +146,23 @@ TEST_F(Frame, AHostResizeWithoutAnEditorChangesNothing) {
   EXPECT_EQ(mDelegate.GetEditorWidth(), 1000);
 }
 
+TEST_F(Frame, AStateSizeIsStoredAtTheLastPlatformScaleSeen) {
+  Open();
+  mDelegate.SetPlatformScaleFromHost(2.f);
+  mWindow.RefreshPlatformScale();
+  mWindow.OnUIClose();
+  mDelegate.CloseWindow();
+  struct Case { EditorSize restored; int width, height; };
+  for (const Case& c : {Case{{1500, 684}, 3000, 1368}, Case{{100000, 45600}, 4000, 1824}, Case{{300, 137}, 1500, 684}}) {
+    mWindow.RestoreSize(c.restored);
+    EXPECT_EQ(mDelegate.GetEditorWidth(), c.width) << c.restored.width;
+    EXPECT_EQ(mDelegate.GetEditorHeight(), c.height) << c.restored.width;
+    EXPECT_EQ(mWindow.SizeToSave().width, c.width / 2) << c.restored.width;
+  }
+  mWindow.RestoreSize({0, 0});
+  EXPECT_EQ(mDelegate.GetEditorWidth(), 1500);
+}
+
 TEST_F(Frame, TheOpenFlagFollowsTheEditorAndAReopenKeepsItsScale) {
   EXPECT_FALSE(mWindow.IsEditorOpen());
   Open().Resize(1000, 456, 1.6f);

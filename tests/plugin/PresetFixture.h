@@ -1,6 +1,7 @@
 // A QuellmoorDelay driven as a host drives it, with a scripted message box standing in for the editor's.
 #pragma once
 
+#include "IGraphicsHeadless.h"
 #include "QuellmoorDelay.h"
 #include "UiLock.h"
 #include "UserPresetStore.h"
@@ -30,10 +31,16 @@ inline std::ostream& operator<<(std::ostream& out, const ShownMessage& message) 
              << (message.buttons == MessageBoxButtons::kYesNo ? "Yes/No" : "OK") << ')';
 }
 
+// The editor's graphics object without a window.
+inline iplug::igraphics::IGraphics* MakeHeadlessGraphics(iplug::igraphics::IGEditorDelegate& delegate, int width,
+                                                         int height, int fps, float scale) {
+  return new iplug::igraphics::IGraphicsHeadless(delegate, width, height, fps, scale);
+}
+
 class Instance {
 public:
   Instance() {
-    delay = new QuellmoorDelay(iplug::InstanceInfo{});
+    delay = new QuellmoorDelay(iplug::InstanceInfo{}, MakeHeadlessGraphics);
     component = vst3host::ComPtr<Steinberg::Vst::IComponent>::Adopt(static_cast<Steinberg::Vst::IComponent*>(delay));
     controller = vst3host::QueryInterface<Steinberg::Vst::IEditController>(component.Get());
     EXPECT_EQ(component->initialize(host.Get()), Steinberg::kResultOk);

@@ -4,6 +4,7 @@
 #include "host/MemoryStream.h"
 #include "host/Module.h"
 #include "host/ParameterChanges.h"
+#include "host/PlugFrame.h"
 #include "host/Utf16.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+
+#include <unistd.h>
 
 using namespace Steinberg;
 using vst3host::MemoryStream;
@@ -148,4 +152,65 @@ TEST(HostApplication, CreatesAttributeListsAndMessagesOnRequest) {
   object = reinterpret_cast<void*>(1);
   EXPECT_EQ(host->createInstance(unknown, unknown, &object), kNoInterface);
   EXPECT_EQ(object, nullptr);
+}
+
+namespace {
+
+// A plug-in's handler for the run loop: counts its calls and runs what the test gives it.
+class CountingHandler final : public vst3host::RefCounted<Linux::ITimerHandler>, public Linux::IEventHandler {
+public:
+  tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override {
+    if (Linux::IEventHandler::kIid.Matches(iid)) {
+      addRef();
+      *obj = static_cast<Linux::IEventHandler*>(this);
+      return kResultOk;
+    }
+    return RefCounted::queryInterface(iid, obj);
+  }
+  uint32 PLUGIN_API addRef() override { return RefCounted::addRef(); }
+  uint32 PLUGIN_API release() override { return RefCounted::release(); }
+  void PLUGIN_API onTimer() override { Call(); }
+  void PLUGIN_API onFDIsSet(Linux::FileDescriptor) override { Call(); }
+
+  int calls = 0;
+  std::function<void()> onCall;
+
+private:
+  void Call() {
+    ++calls;
+    if (onCall) onCall();
+  }
+};
+
+} // namespace
+
+TEST(PlugFrame, RunsTimersAndReadableDescriptorsUntilUnregistered) {
+  auto frame = vst3host::MakeHostObject<vst3host::PlugFrame>();
+  auto runLoop = vst3host::QueryInterface<Linux::IRunLoop>(static_cast<IPlugFrame*>(frame.Get()));
+  ASSERT_TRUE(runLoop);
+  auto timer = vst3host::MakeHostObject<CountingHandler>();
+  auto reader = vst3host::MakeHostObject<CountingHandler>();
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+
+  EXPECT_EQ(runLoop->registerTimer(timer.Get(), 5), kResultOk);
+  EXPECT_NE(runLoop->registerTimer(timer.Get(), 5), kResultOk) << "registered once";
+  EXPECT_EQ(runLoop->registerEventHandler(reader.Get(), fds[0]), kResultOk);
+  EXPECT_TRUE(frame->Loop().RunUntil([&] { return timer->calls >= 3; }, 2000));
+  EXPECT_EQ(reader->calls, 0) << "nothing to read yet";
+
+  // A handler may take itself off the loop from inside its own call.
+  reader->onCall = [&] { runLoop->unregisterEventHandler(reader.Get()); };
+  ASSERT_EQ(write(fds[1], "x", 1), 1);
+  frame->Loop().RunFor(30);
+  EXPECT_EQ(reader->calls, 1);
+  EXPECT_EQ(frame->Loop().Registrations(), 1u);
+  EXPECT_EQ(runLoop->unregisterTimer(timer.Get()), kResultOk);
+  EXPECT_NE(runLoop->unregisterTimer(timer.Get()), kResultOk);
+  const int ticks = timer->calls;
+  frame->Loop().RunFor(20);
+  EXPECT_EQ(timer->calls, ticks);
+  EXPECT_EQ(frame->Loop().Registrations(), 0u);
+  close(fds[0]);
+  close(fds[1]);
 }

@@ -31,6 +31,17 @@ TEST(RenderOptions, ReadsTheDemoForm) {
   EXPECT_EQ(options->output, "dry.wav");
 }
 
+TEST(RenderOptions, ReadsTheEditorImageForm) {
+  std::string error;
+  auto options = ParseRenderOptions({"--editor-png", "editor.png", "--scale", "1.5"}, error);
+  ASSERT_TRUE(options) << error;
+  EXPECT_EQ(options->editorImage, "editor.png");
+  EXPECT_EQ(options->editorScale, 1.5f);
+  options = ParseRenderOptions({"--editor-png", "editor.png"}, error);
+  ASSERT_TRUE(options) << error;
+  EXPECT_EQ(options->editorScale, 1.f);
+}
+
 TEST(RenderOptions, ExplainsMistakes) {
   const struct {
     std::vector<std::string> arguments;
@@ -48,6 +59,12 @@ TEST(RenderOptions, ExplainsMistakes) {
       {{"b", "i", "o", "--rate"}, "--rate needs a value"},
       {{"b", "i", "o", "--loud"}, "unknown option --loud"},
       {{"--demo"}, "--demo takes exactly one output file"},
+      {{"--editor-png", "e.png", "--scale", "0.5"}, "--scale expects a window scale from 0.75 to 2"},
+      {{"--editor-png", "e.png", "--scale", "2.5"}, "--scale expects a window scale from 0.75 to 2"},
+      {{"--editor-png", "e.png", "--scale", "nan"}, "--scale expects a window scale"},
+      {{"--editor-png", "e.png", "b", "i", "o"}, "--editor-png takes no other files or settings"},
+      {{"--editor-png"}, "--editor-png needs a value"},
+      {{"b", "i", "o", "--scale", "1"}, "--scale goes with --editor-png"},
   };
   for (const auto& c : cases) {
     std::string error;

@@ -6,6 +6,8 @@
 #include "TempFolder.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 
 using namespace qmrender;
 
@@ -86,4 +88,36 @@ TEST(Renderer, CommandLineWritesTheDemoAndItsRenderedWav) {
   EXPECT_EQ(read->channels.size(), 2u);
   EXPECT_GT(read->Frames(), MakeDemoSignal().Frames());
   EXPECT_NE(std::system(("'" + tool + "' '" + qm::test::kBundlePath + "' /nonexistent.wav '" + wet + "' 2>/dev/null").c_str()), 0);
+}
+
+namespace {
+
+// Width and height from a PNG's header chunk; 0 x 0 when the file is no PNG.
+std::pair<uint32_t, uint32_t> PngSize(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  unsigned char header[24] = {};
+  file.read(reinterpret_cast<char*>(header), sizeof header);
+  const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (!file || std::memcmp(header, signature, 8) != 0 || std::memcmp(header + 12, "IHDR", 4) != 0) return {0, 0};
+  auto bigEndian = [&](int at) {
+    return uint32_t(header[at]) << 24 | uint32_t(header[at + 1]) << 16 | uint32_t(header[at + 2]) << 8 | header[at + 3];
+  };
+  return {bigEndian(16), bigEndian(20)};
+}
+
+} // namespace
+
+TEST(RendererTool, DrawsTheEditorIntoAPngWithoutADisplay) {
+  const qm::test::TempFolder folder;
+  const std::string tool = QM_RENDER_PATH;
+  const struct {
+    const char* scale;
+    std::pair<uint32_t, uint32_t> size;
+  } cases[] = {{"1", {1000, 456}}, {"2", {2000, 912}}, {"1.5", {1500, 684}}};
+  for (const auto& c : cases) {
+    const std::string png = (folder.Path() / (std::string("editor-") + c.scale + ".png")).string();
+    ASSERT_EQ(std::system(("env -u DISPLAY '" + tool + "' --editor-png '" + png + "' --scale " + c.scale).c_str()), 0);
+    EXPECT_EQ(PngSize(png), c.size) << "scale " << c.scale;
+  }
+  EXPECT_NE(std::system(("'" + tool + "' --editor-png /nonexistent/editor.png 2>/dev/null").c_str()), 0);
 }

@@ -8,13 +8,16 @@ namespace qmrender {
 
 const char* const kUsage =
     "usage: qm-render --demo OUT.wav [--rate HZ]\n"
+    "       qm-render --editor-png OUT.png [--scale S]\n"
     "       qm-render BUNDLE.vst3 IN.wav OUT.wav [--set \"Title=Value\"]... [--rate HZ] [--block N] [--tail SECONDS]\n"
     "  --set    sets a parameter by its title to a value in its own units or one of its texts,\n"
     "           e.g. --set \"Feedback=50\" --set \"Sync=off\" --set \"Note L=1/8D\"\n"
     "  --rate   runs the plug-in (and writes OUT.wav) at this sample rate; default: the rate of IN.wav\n"
     "  --block  largest block handed to the plug-in per call (1..8192, default 512)\n"
     "  --tail   longest time rendered after the input ends (default 30); rendering stops earlier\n"
-    "           once the output has stayed below -90 dBFS for a second\n";
+    "           once the output has stayed below -90 dBFS for a second\n"
+    "  --editor-png  draws the plug-in's editor, as a host opens it, into a PNG of 1000 x 456 pixels\n"
+    "           times the window scale given by --scale (0.75..2, default 1); no display is needed\n";
 
 namespace {
 
@@ -29,15 +32,27 @@ bool ParseNumber(const std::string& text, double& value) {
 std::optional<RenderOptions> ParseRenderOptions(const std::vector<std::string>& arguments, std::string& error) {
   RenderOptions options;
   std::vector<std::string> positional;
+  bool hasScale = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
-    const bool takesValue = argument == "--set" || argument == "--rate" || argument == "--block" || argument == "--tail";
+    const bool takesValue = argument == "--set" || argument == "--rate" || argument == "--block" ||
+                            argument == "--tail" || argument == "--editor-png" || argument == "--scale";
     if (takesValue && i + 1 >= arguments.size()) {
       error = argument + " needs a value";
       return std::nullopt;
     }
     if (argument == "--demo") {
       options.demo = true;
+    } else if (argument == "--editor-png") {
+      options.editorImage = arguments[++i];
+    } else if (argument == "--scale") {
+      double scale = 0.0;
+      if (!ParseNumber(arguments[++i], scale) || scale < 0.75 || scale > 2.0) {
+        error = "--scale expects a window scale from 0.75 to 2, not \"" + arguments[i] + "\"";
+        return std::nullopt;
+      }
+      options.editorScale = static_cast<float>(scale);
+      hasScale = true;
     } else if (argument == "--set") {
       const std::string& setting = arguments[++i];
       const auto equals = setting.find('=');
@@ -72,6 +87,17 @@ std::optional<RenderOptions> ParseRenderOptions(const std::vector<std::string>& 
     } else {
       positional.push_back(argument);
     }
+  }
+  if (!options.editorImage.empty()) {
+    if (!positional.empty() || options.demo || !options.settings.empty()) {
+      error = "--editor-png takes no other files or settings";
+      return std::nullopt;
+    }
+    return options;
+  }
+  if (hasScale) {
+    error = "--scale goes with --editor-png";
+    return std::nullopt;
   }
   if (options.demo) {
     if (positional.size() != 1 || !options.settings.empty()) {

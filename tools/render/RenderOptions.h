@@ -10,6 +10,8 @@ namespace qmrender {
 
 struct RenderOptions {
   bool demo = false;          // --demo OUT: write the dry demo signal only
+  std::string editorImage;    // --editor-png OUT: draw the editor instead of rendering audio
+  float editorScale = 1.f;    // --scale S with --editor-png
   std::string bundle;
   std::string input;
   std::string output;

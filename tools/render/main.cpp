@@ -1,5 +1,6 @@
-// qm-render: writes the dry demo signal, or renders a WAV file through a VST3 bundle.
+// qm-render: writes the dry demo signal, renders a WAV file through a VST3 bundle, or draws the editor.
 #include "DemoSignal.h"
+#include "EditorImage.h"
 #include "RenderOptions.h"
 #include "Renderer.h"
 #include "WavFile.h"
@@ -27,6 +28,8 @@ int main(int argc, char** argv) {
     std::cerr << "qm-render: " << error << "\n" << kUsage;
     return 2;
   }
+  if (!options->editorImage.empty())
+    return WriteEditorImage(options->editorImage, options->editorScale, error) ? 0 : Fail(error);
   if (options->demo) {
     const auto rate = static_cast<std::uint32_t>(options->sampleRateHz.value_or(48000.0));
     return WriteWav(options->output, MakeDemoSignal(rate), error) ? 0 : Fail(error);

@@ -3,6 +3,7 @@
 #include "FakeDelegate.h"
 #include "IGraphicsLinux.h"
 #include "PollEventLoop.h"
+#include "Screenshot.h"
 #include "TestControls.h"
 #include "XvfbServer.h"
 
@@ -43,7 +44,7 @@ protected:
 
   void TearDown() override {
     if (HasFailure() && mHost)
-      Screenshot();
+      iplug::test::SaveFailureScreenshot(mHost, mParent);
     mDelegate.CloseWindow();
     if (mHost) {
       XDestroyWindow(mHost, mParent);
@@ -93,26 +94,6 @@ protected:
     const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
     XDestroyImage(image);
     return pixel;
-  }
-
-  void Screenshot() {
-    XWindowAttributes attributes{};
-    XGetWindowAttributes(mHost, mParent, &attributes);
-    XImage* image = XGetImage(mHost, mParent, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
-    if (!image)
-      return;
-    cairo_surface_t* png = cairo_image_surface_create(CAIRO_FORMAT_RGB24, attributes.width, attributes.height);
-    auto* data = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(png));
-    const int stride = cairo_image_surface_get_stride(png) / 4;
-    for (int y = 0; y < attributes.height; ++y)
-      for (int x = 0; x < attributes.width; ++x)
-        data[y * stride + x] = static_cast<uint32_t>(XGetPixel(image, x, y));
-    cairo_surface_mark_dirty(png);
-    const std::string path = testing::TempDir() + testing::UnitTest::GetInstance()->current_test_info()->name() + ".png";
-    cairo_surface_write_to_png(png, path.c_str());
-    cairo_surface_destroy(png);
-    XDestroyImage(image);
-    std::printf("screenshot of the failure: %s\n", path.c_str());
   }
 
   iplug::test::XvfbServer mServer;
