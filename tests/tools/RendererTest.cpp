@@ -5,6 +5,8 @@
 #include "Renderer.h"
 #include "TempFolder.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -38,6 +40,15 @@ TEST(Renderer, RendersTheDemoWithATailAndReportsProgress) {
   EXPECT_LE(wet->Frames(), dry.Frames() + 2 * 48000 + 512);
   for (const auto& channel : wet->channels)
     for (double sample : channel) ASSERT_TRUE(std::isfinite(sample));
+
+  // The demo is audible, and its echoes ring on after it ends.
+  const auto peak = [](const std::vector<double>& samples, std::size_t from) {
+    double largest = 0.0;
+    for (std::size_t i = from; i < samples.size(); ++i) largest = std::max(largest, std::abs(samples[i]));
+    return largest;
+  };
+  EXPECT_GT(peak(dry.channels[0], 0), 0.1);
+  EXPECT_GT(peak(wet->channels[0], dry.Frames()), 0.01);
 }
 
 TEST(Renderer, MonoFilesComeOutInStereoAtTheRequestedRate) {

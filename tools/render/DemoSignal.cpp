@@ -39,7 +39,7 @@ WavAudio MakeDemoSignal(std::uint32_t sampleRateHz) {
     for (std::size_t i = start; i < frames; ++i) {
       const double t = static_cast<double>(i - start) / sampleRateHz;
       const double envelope = std::min(1.0, t / kAttackSeconds) * std::exp(-t / kDecaySeconds);
-      if (envelope < 1e-5) break;
+      if (t > kAttackSeconds && envelope < 1e-5) break;
       // Fundamental plus two quickly fading overtones, like a plucked string.
       const double phase = 2.0 * std::numbers::pi * pluck.frequencyHz * t;
       const double tone = std::sin(phase) + 0.5 * std::exp(-t / 0.08) * std::sin(2.0 * phase) +
