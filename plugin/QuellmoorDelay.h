@@ -9,8 +9,8 @@
 #include "PresetMessageBox.h"
 #include "PresetRecord.h"
 #include "UpdateCheckWorker.h"
-#include "dsp/BlockProcessor.h"
-#include "dsp/EngineSettings.h"
+#include "BlockProcessor.h"
+#include "EngineSettings.h"
 #include "vst3/interfaces/ReaperHost.h"
 
 #include <array>
