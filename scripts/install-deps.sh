@@ -6,10 +6,10 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libcairo2-dev libfreetype-dev librsvg2-dev libx11-dev libxtst-dev
-  libcurl4-openssl-dev
+  libcurl4-openssl-dev libsndfile1-dev
   fonts-roboto-unhinted
   clang libclang-rt-14-dev
-  xvfb xauth xdotool imagemagick python3
+  xvfb xauth xdotool imagemagick python3 sox
   locales
 )
 
