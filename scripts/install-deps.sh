@@ -27,6 +27,18 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}"
 fi
 
+# A real DAW for the test that renders through the bundle; only what it needs to run headless.
+# Where Debian offers no Ardour the test says so and is skipped.
+if ! dpkg-query -W -f='${Status}' ardour 2>/dev/null | grep -q "install ok installed"; then
+  [ ${#missing[@]} -gt 0 ] || "${sudo_cmd[@]}" apt-get update -qq
+  if apt-cache show ardour >/dev/null 2>&1; then
+    echo "Installing: ardour"
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends ardour
+  else
+    echo "ardour is not in the package sources: the DAW render test will be skipped" >&2
+  fi
+fi
+
 # A locale with a decimal comma, so the tests can prove that numbers ignore the host's locale.
 if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
   "${sudo_cmd[@]}" localedef -i de_DE -f UTF-8 de_DE.UTF-8
