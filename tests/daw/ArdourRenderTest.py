@@ -24,10 +24,14 @@ SAMPLE_RATE = 48000
 SIGNAL = [0.5]  # an impulse: its echo peaks on a known frame
 SIGNAL_AT = 12000  # session frame the signal starts at
 EXPORT_FRAMES = 72000
-# The defaults: Sync on, Note 1/4, and Ardour's default tempo of 120 bpm.
-ECHO_SECONDS = 0.5
-# The tape's wow bends the read position by up to a quarter frame, so the echo's loudest frame may
-# sit one frame off.
+# At the defaults (Sync on, Note 1/4) the echo comes a quarter note after the signal: at Ardour's
+# default tempo of 120 bpm half a second, and later where the session sets a slower tempo.
+CASES = [
+    ("Ardour's default tempo", None, 0.5),
+    ("a session tempo of 90 bpm", 90, 60.0 / 90),
+]
+# The tape's wow bends the read position by a fraction of a frame (half a frame at 90 bpm), so the
+# echo's loudest frame may sit one frame off.
 PEAK_TOLERANCE_FRAMES = 1
 TITLES = ["Bypass", "Time L", "Time R", "Note L", "Note R", "Sync", "Link", "Feedback", "Ping Pong", "Drive",
           "Low Cut", "High Cut", "Wobble", "Width", "Tap", "Duck", "Duck Release", "Mix", "Output",
@@ -77,7 +81,7 @@ def loudest_frame(samples, start, stop):
     return max(range(start, stop), key=lambda i: abs(samples[i]))
 
 
-def check_render(path, failures):
+def check_render(path, echo_seconds, failures):
     rate, channels = read_audio(path)
     if rate != SAMPLE_RATE or len(channels) != 2 or len(channels[0]) != EXPORT_FRAMES:
         failures.append(f"the export is {len(channels)} channel(s) of {len(channels[0]) if channels else 0} frames at "
@@ -89,26 +93,17 @@ def check_render(path, failures):
             failures.append(f"channel {c}: {len(bad)} non-finite samples, the first at frame {bad[0]}")
             continue
         # The first echo is the loudest frame between the end of the signal and the second echo.
-        expected = SIGNAL_AT + round(ECHO_SECONDS * SAMPLE_RATE)
-        frame = loudest_frame(samples, SIGNAL_AT + len(SIGNAL), expected + round(ECHO_SECONDS * SAMPLE_RATE / 2))
+        expected = SIGNAL_AT + round(echo_seconds * SAMPLE_RATE)
+        frame = loudest_frame(samples, SIGNAL_AT + len(SIGNAL), expected + round(echo_seconds * SAMPLE_RATE / 2))
         if abs(frame - expected) > PEAK_TOLERANCE_FRAMES:
             failures.append(f"channel {c}: the echo peaks at frame {frame}, not at {expected} "
-                            f"({ECHO_SECONDS} s after the signal)")
+                            f"({echo_seconds:.3f} s after the signal)")
         if abs(samples[frame]) < 0.01:
             failures.append(f"channel {c}: the echo peaks at {abs(samples[frame])}, too quiet to be one")
-        print(f"channel {c}: echo peaks at frame {frame} (expected {expected}) with {abs(samples[frame]):.4f}")
+        print(f"  channel {c}: echo peaks at frame {frame} (expected {expected}) with {abs(samples[frame]):.4f}")
 
-def main():
-    if len(sys.argv) != 2:
-        print("usage: ArdourRenderTest.py BUNDLE.vst3", file=sys.stderr)
-        return 2
-    bundle = os.path.abspath(sys.argv[1])
-    lua_session = shutil.which("ardour7-lua")
-    if not lua_session or not os.access(SCANNER, os.X_OK):
-        print("SKIPPED: Ardour 7 is not installed (scripts/install-deps.sh installs it where Debian offers it)")
-        return SKIP
-
-    started = time.monotonic()
+def render(bundle, lua_session, tempo_bpm, echo_seconds):
+    """One fresh Ardour run: the failures it shows."""
     with tempfile.TemporaryDirectory(prefix="qm-ardour-") as root:
         # A fresh private home for each run: Ardour reads VST3_PATH only on its first start, and
         # nothing may touch the user's own folders.
@@ -143,6 +138,8 @@ def main():
             "QM_EXPORT_FRAMES": str(EXPORT_FRAMES),
             "QM_EXPORT_PRESET": PRESET_ID,
         }
+        if tempo_bpm is not None:
+            env["QM_TEMPO_BPM"] = str(tempo_bpm)
 
         # Ardour lists only the plug-ins its scanner has put in its cache.
         scan_log = os.path.join(root, "scan.log")
@@ -150,28 +147,45 @@ def main():
         status = run([SCANNER, "-f", copied_bundle], scan_env, SCAN_TIMEOUT_SECONDS, scan_log)
         if status != 0:
             print(open(scan_log).read())
-            print(f"FAILED: Ardour's VST3 scanner {'timed out' if status is None else f'exited with {status}'}")
-            return 1
+            return [f"Ardour's VST3 scanner {'timed out' if status is None else f'exited with {status}'}"]
 
         session_log = os.path.join(root, "session.log")
         status = run([lua_session, os.path.join(HERE, "RenderSession.lua")], env, SESSION_TIMEOUT_SECONDS, session_log)
         # ardour7-lua may abort while quitting after a good export: the files are what count.
         failures = []
-        render = os.path.join(exports, "render.wav")
-        if not os.path.exists(render):
+        exported = os.path.join(exports, "render.wav")
+        if not os.path.exists(exported):
             failures.append(f"Ardour exported nothing ({'timed out' if status is None else f'exit status {status}'})")
         else:
-            check_render(render, failures)
+            check_render(exported, echo_seconds, failures)
         titles = open(parameters_file).read().splitlines() if os.path.exists(parameters_file) else []
         if titles != TITLES:
             failures.append(f"Ardour lists the parameters {titles}, not {TITLES}")
         if failures:
             print(open(session_log).read())
-        print(f"Ardour render: {time.monotonic() - started:.1f} s, session exit status {status}")
+        return failures
 
-    for failure in failures:
+
+def main():
+    if len(sys.argv) != 2:
+        print("usage: ArdourRenderTest.py BUNDLE.vst3", file=sys.stderr)
+        return 2
+    bundle = os.path.abspath(sys.argv[1])
+    lua_session = shutil.which("ardour7-lua")
+    if not lua_session or not os.access(SCANNER, os.X_OK):
+        print("SKIPPED: Ardour 7 is not installed (scripts/install-deps.sh installs it where Debian offers it)")
+        return SKIP
+
+    all_failures = []
+    for name, tempo_bpm, echo_seconds in CASES:
+        started = time.monotonic()
+        print(f"{name}:")
+        failures = render(bundle, lua_session, tempo_bpm, echo_seconds)
+        print(f"  Ardour render took {time.monotonic() - started:.1f} s")
+        all_failures += [f"{name}: {failure}" for failure in failures]
+    for failure in all_failures:
         print("FAILED: " + failure)
-    return 1 if failures else 0
+    return 1 if all_failures else 0
 
 
 if __name__ == "__main__":

@@ -17,6 +17,14 @@ if not create_session (setting ("QM_SESSION_DIR"), "render", tonumber (setting (
 	error ("cannot create the session")
 end
 
+-- Without QM_TEMPO_BPM the session keeps Ardour's default tempo.
+local bpm = tonumber (os.getenv ("QM_TEMPO_BPM") or "")
+if bpm then
+	local map = Temporal.TempoMap.fetch_writable ()
+	map:set_tempo (Temporal.Tempo (bpm, bpm, 4), Temporal.timepos_t (0))
+	Temporal.TempoMap.update (map)
+end
+
 local track = Session:new_audio_track (2, 2, nil, 1, "Signal", ARDOUR.PresentationInfo.max_order,
                                        ARDOUR.TrackMode.Normal, true):front ()
 local player = ARDOUR.LuaAPI.new_luaproc (Session, "QM Test Signal Player")
