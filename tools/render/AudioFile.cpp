@@ -81,9 +81,9 @@ std::optional<Audio> ReadAudioFile(const std::filesystem::path& path, std::strin
   for (;;) {
     const sf_count_t frames = sf_readf_double(file.get(), interleaved.data(), kFramesPerBlock);
     if (frames <= 0) break;
+    const double* frame = interleaved.data();
     for (sf_count_t i = 0; i < frames; ++i)
-      for (int c = 0; c < info.channels; ++c)
-        audio.channels[static_cast<std::size_t>(c)].push_back(interleaved[static_cast<std::size_t>(i * info.channels + c)]);
+      for (auto& channel : audio.channels) channel.push_back(*frame++);
   }
   if (sf_error(file.get()) != SF_ERR_NO_ERROR) {
     error = "cannot read " + path.string() + ": " + sf_strerror(file.get());
@@ -95,7 +95,8 @@ std::optional<Audio> ReadAudioFile(const std::filesystem::path& path, std::strin
 bool WriteAudioFile(const std::filesystem::path& path, const Audio& audio, std::string& error) {
   const std::optional<int> format = OutputFormatFor(path);
   if (!format) {
-    error = "cannot tell the format of " + path.string() + " from its extension (use .wav, .aif, .aiff, .flac, .ogg or .oga)";
+    error = "cannot tell the format of " + path.string() +
+            " from its extension (use .wav, .aif, .aiff, .flac, .ogg or .oga)";
     return false;
   }
   SF_INFO info{};
@@ -124,12 +125,13 @@ bool WriteAudioFile(const std::filesystem::path& path, const Audio& audio, std::
     written = false;
     error = "cannot write " + path.string();
   }
-  std::error_code ignored;
   if (written) {
-    std::filesystem::rename(partial, path, ignored);
-    if (!ignored) return true;
-    error = "cannot write " + path.string() + ": " + ignored.message();
+    std::error_code renameError;
+    std::filesystem::rename(partial, path, renameError);
+    if (!renameError) return true;
+    error = "cannot write " + path.string() + ": " + renameError.message();
   }
+  std::error_code ignored;
   std::filesystem::remove(partial, ignored);
   return false;
 }
