@@ -36,8 +36,8 @@ PEAK_TOLERANCE_FRAMES = 1
 TITLES = ["Bypass", "Time L", "Time R", "Note L", "Note R", "Sync", "Link", "Feedback", "Ping Pong", "Drive",
           "Low Cut", "High Cut", "Wobble", "Width", "Tap", "Duck", "Duck Release", "Mix", "Output",
           "Bypass"]  # the last is the host's bypass
-SCAN_TIMEOUT_SECONDS = 60
-SESSION_TIMEOUT_SECONDS = 120
+SCAN_TIMEOUT_SECONDS = 30
+SESSION_TIMEOUT_SECONDS = 90  # both runs together stay within the CTest timeout
 
 
 def run(command, env, timeout, log_path):
@@ -157,7 +157,10 @@ def render(bundle, lua_session, tempo_bpm, echo_seconds):
         if not os.path.exists(exported):
             failures.append(f"Ardour exported nothing ({'timed out' if status is None else f'exit status {status}'})")
         else:
-            check_render(exported, echo_seconds, failures)
+            try:
+                check_render(exported, echo_seconds, failures)
+            except RuntimeError as reason:
+                failures.append(str(reason))
         titles = open(parameters_file).read().splitlines() if os.path.exists(parameters_file) else []
         if titles != TITLES:
             failures.append(f"Ardour lists the parameters {titles}, not {TITLES}")
