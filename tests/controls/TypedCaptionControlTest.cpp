@@ -82,6 +82,16 @@ TEST_F(Caption, AClickOpensAnEntryWithTheDisplayTextAndEnterAppliesTheTypedValue
   EXPECT_EQ(Drawn(*caption), "95.0 %");
 }
 
+TEST_F(Caption, TheEntryTakesTheEditorsMinusAndADecimalComma) {
+  RecordingCaption* caption = Add(kDrive);
+  Click(140, 207);
+  Type("\xE2\x88\x92" "12,5 dB");
+  Press(EKey::Return);
+  EXPECT_EQ(caption->mDelivered.back(), "\xE2\x88\x92" "12,5 dB");
+  EXPECT_DOUBLE_EQ(mPlug.Value(kDrive), -12.5);
+  EXPECT_EQ(Drawn(*caption), "\xE2\x88\x92" "12.5 dB");
+}
+
 TEST_F(Caption, TextWithoutANumberChangesNothing) {
   RecordingCaption* caption = Add(kFeedback);
   Click(140, 207);
