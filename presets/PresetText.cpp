@@ -2,7 +2,7 @@
 #include "PresetText.h"
 
 #include "Base64.h"
-#include "Utf8.h"
+#include "Utf8Paths.h"
 
 #include <algorithm>
 #include <fstream>

@@ -2,7 +2,8 @@
 #include "UserPresetStore.h"
 
 #include "PresetText.h"
-#include "Utf8.h"
+#include "Unicode.h"
+#include "Utf8Paths.h"
 
 #include <algorithm>
 #include <array>
@@ -42,8 +43,6 @@ bool IsReservedCharacter(uint8_t byte) {
   constexpr std::string_view kReserved = "/\\:*?\"<>|";
   return byte < 0x20 || kReserved.find(char(byte)) != std::string_view::npos;
 }
-
-bool IsUtf8Continuation(uint8_t byte) { return byte >= 0x80 && byte <= 0xBF; }
 
 // Device names that Windows will not open as files, whatever the extension.
 bool IsReservedDeviceName(std::string_view name) {
@@ -170,12 +169,7 @@ std::string MakePresetFileStem(std::string_view name, std::string_view fallback)
     if (IsReservedCharacter(uint8_t(c)))
       c = '-';
 
-  if (stem.size() > kMaxStemBytes) {
-    size_t cut = kMaxStemBytes;
-    while (cut > 0 && IsUtf8Continuation(uint8_t(stem[cut])))
-      --cut;
-    stem.resize(cut);
-  }
+  iplug::CutUtf8(stem, kMaxStemBytes);
 
   const size_t first = stem.find_first_not_of(" .");
   if (first == std::string::npos)
