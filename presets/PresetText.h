@@ -3,6 +3,7 @@
 
 #include "PresetRecord.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <istream>
@@ -11,7 +12,7 @@
 #include <string_view>
 
 // Preset files are a few hundred bytes; anything far larger is not one of ours and is never read whole.
-inline constexpr std::uintmax_t kMaxPresetFileBytes = 1 << 20;
+inline constexpr std::size_t kMaxPresetFileBytes = 1 << 20;
 
 // The name as a preset text stores it: CR and LF become spaces, so the name stays on its line.
 std::string StoredPresetName(std::string_view name);
