@@ -12,6 +12,7 @@ namespace {
 
 constexpr std::string_view kNameKey = "name";
 constexpr std::string_view kStateKey = "state";
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
 void DropTrailingCr(std::string& line) {
   if (!line.empty() && line.back() == '\r')
@@ -45,8 +46,11 @@ bool ParsePresetText(const PresetFileFormat& format, std::istream& in, PresetRec
   std::string line;
   if (!in.fail()) {
     std::getline(in, line);
-    if (!in.fail())
+    if (!in.fail()) {
       DropTrailingCr(line);
+      if (line.starts_with(kUtf8ByteOrderMark))
+        line.erase(0, kUtf8ByteOrderMark.size());
+    }
   }
   if (in.fail() || line != format.header) {
     error = "not an " + std::string(format.product) + " preset: " + std::string(label);

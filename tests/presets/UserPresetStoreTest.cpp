@@ -171,6 +171,7 @@ TEST(UserPresetListing, ListsOnlyReadablePresetFiles) {
   WritePreset(folder / "a.qmdpreset", "Zeta");
   WritePreset(folder / "a2.qmdpreset", "Zeta");
   WritePreset(folder / "c.qmdpreset", "");
+  std::ofstream(folder / "bom.qmdpreset") << "\xEF\xBB\xBF" << MakePresetText(kPresetFileFormat, "Bom", kState);
   WritePreset(folder / "bad\xFF.qmdpreset", "Alpha");
   WritePreset(folder / "x.QMDPRESET", "upper-case extension");
   WritePreset(folder / ".qmdpreset", "no stem");
@@ -190,12 +191,13 @@ TEST(UserPresetListing, ListsOnlyReadablePresetFiles) {
     listed.push_back(path.filename().string());
   std::sort(listed.begin(), listed.end());
   EXPECT_EQ(listed, (std::vector<std::string>{"a.qmdpreset", "a2.qmdpreset", "b.qmdpreset", "bad\xFF.qmdpreset",
-                                              "c.qmdpreset", "huge.qmdpreset", "junk.qmdpreset", "link.qmdpreset"}));
+                                              "bom.qmdpreset", "c.qmdpreset", "huge.qmdpreset", "junk.qmdpreset",
+                                              "link.qmdpreset"}));
 
   std::vector<std::string> names;
   for (const PresetRecord& preset : ScanUserPresets(kPresetFileFormat, folder))
     names.push_back(preset.name);
-  EXPECT_EQ(names, (std::vector<std::string>{"Alpha", "Beta", "Beta", "Zeta", "Zeta", "c"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"Alpha", "Beta", "Beta", "Bom", "Zeta", "Zeta", "c"}));
 }
 
 TEST(UserPresetListing, MissingFolderOrFileGivesAnEmptyList) {
