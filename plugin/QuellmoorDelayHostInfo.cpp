@@ -35,7 +35,7 @@ std::string NumberedTitle(int32_t number, const std::string& name) {
     title += ": ";
     title += name;
   }
-  iplug::CutUtf8(title, kMaxTitleBytes);
+  iplug::TruncateUtf8(title, kMaxTitleBytes);
   return title;
 }
 

@@ -115,7 +115,7 @@ std::string MakePresetFileStem(std::string_view name, std::string_view fallback)
     if (IsReservedCharacter(uint8_t(c)))
       c = '-';
 
-  iplug::CutUtf8(stem, kMaxStemBytes);
+  iplug::TruncateUtf8(stem, kMaxStemBytes);
 
   const size_t first = stem.find_first_not_of(" .");
   if (first == std::string::npos)

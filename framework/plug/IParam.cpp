@@ -148,7 +148,7 @@ void IParam::GetDisplay(double value, bool normalized, std::string& out, bool wi
   if (mDisplayFunc) {
     out.clear();
     mDisplayFunc(value, out);
-    CutUtf8(out, kMaxDisplayTextBytes);
+    TruncateUtf8(out, kMaxDisplayTextBytes);
     return;
   }
   if (withDisplayText) {

@@ -110,9 +110,9 @@ std::string_view CutUtf8(std::string_view text, std::size_t maxBytes) {
   return text.substr(0, end);
 }
 
-void CutUtf8(std::string& text, std::size_t maxBytes) {
+void TruncateUtf8(std::string& text, std::size_t maxBytes) {
   if (text.size() > maxBytes)
-    text.resize(CutUtf8(std::string_view(text), maxBytes).size());
+    text.resize(CutUtf8(text, maxBytes).size());
 }
 
 std::u32string DecodeUtf8(std::string_view bytes) {

@@ -20,9 +20,9 @@ std::string SanitizeUtf8(std::string_view bytes);
 std::string SanitizeUtf8(const char* text);
 
 // The longest prefix of at most maxBytes that ends on a character boundary (a malformed subpart
-// counts as one character, so it is never split either).
+// counts as one character, so it is never split either); TruncateUtf8 cuts the text itself.
 std::string_view CutUtf8(std::string_view text, std::size_t maxBytes);
-void CutUtf8(std::string& text, std::size_t maxBytes);
+void TruncateUtf8(std::string& text, std::size_t maxBytes);
 
 // Code points; decoding replaces malformed input by the rule above, encoding replaces surrogates and
 // values above U+10FFFF by U+FFFD.

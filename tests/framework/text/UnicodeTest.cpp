@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 namespace iplug {
@@ -51,6 +52,27 @@ TEST(Utf8, EveryOperationRepairsMalformedInputAlike) {
   EXPECT_EQ(DecodeUtf8(valid), U"\u2212x\U0001F3B5 \u00E9");
 }
 
+TEST(Utf8, AnyBytesGiveValidTextTheSameWayInEveryOperation) {
+  std::mt19937 random(7);
+  // Bytes drawn mostly from the lead and continuation ranges, where the malformed cases are.
+  std::uniform_int_distribution<int> pick(0, 255);
+  for (int round = 0; round < 2000; ++round) {
+    std::string bytes;
+    for (int i = pick(random) % 12; i > 0; --i)
+      bytes.push_back(static_cast<char>(pick(random) < 64 ? pick(random) : 0x80 + pick(random) % 0x78));
+    SCOPED_TRACE(testing::PrintToString(bytes));
+    const std::string repaired = SanitizeUtf8(bytes);
+    ASSERT_TRUE(IsValidUtf8(repaired));
+    EXPECT_EQ(IsValidUtf8(bytes), repaired == bytes);
+    EXPECT_EQ(EncodeUtf8(DecodeUtf8(bytes)), repaired);
+    EXPECT_EQ(Utf16ToUtf8(Utf8ToUtf16(bytes)), repaired);
+    const size_t maxBytes = pick(random) % 12;
+    const std::string_view cut = CutUtf8(bytes, maxBytes);
+    EXPECT_LE(cut.size(), maxBytes);
+    EXPECT_TRUE(repaired.starts_with(SanitizeUtf8(cut))) << "the cut split a character";
+  }
+}
+
 TEST(Utf8, ZeroBytesAreKeptExceptInCStrings) {
   const std::string withZero("cut\0here", 8);
   EXPECT_EQ(SanitizeUtf8(withZero), withZero);
@@ -82,9 +104,9 @@ TEST(Utf8, CutsOnCharacterBoundaries) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(testing::PrintToString(row.text) + " to " + std::to_string(row.maxBytes));
-    EXPECT_EQ(CutUtf8(std::string_view(row.text), row.maxBytes), row.cut);
+    EXPECT_EQ(CutUtf8(row.text, row.maxBytes), row.cut);
     std::string inPlace = row.text;
-    CutUtf8(inPlace, row.maxBytes);
+    TruncateUtf8(inPlace, row.maxBytes);
     EXPECT_EQ(inPlace, row.cut);
   }
 }
