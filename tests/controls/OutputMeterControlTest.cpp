@@ -174,15 +174,15 @@ TEST_F(Meter, TheHoldValueIsPrintedWithOneDecimal) {
 }
 
 TEST(MeterValueText, BoundariesCompareInSinglePrecisionAndIgnoreTheLocale) {
-  const char* previous = std::setlocale(LC_NUMERIC, "de_DE.UTF-8"); // a decimal comma, where installed
+  const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
+  std::setlocale(LC_NUMERIC, "de_DE.UTF-8"); // a decimal comma, where installed
   const std::pair<float, std::string> cases[] = {
       {-0.04f, "0.0"},  {-0.05f, "0.0"},   {-0.06f, std::string(kMinus) + "0.1"}, {-0.f, "0.0"},
       {-59.5f, "-inf"}, {-60.f, "-inf"},   {-59.4f, std::string(kMinus) + "59.4"}, {12.34f, "12.3"},
   };
   for (const auto& [db, text] : cases)
     EXPECT_EQ(OutputMeterControl::HoldValueText(db), text) << db;
-  if (previous)
-    std::setlocale(LC_NUMERIC, "C");
+  std::setlocale(LC_NUMERIC, previous.c_str());
 }
 
 TEST_F(Meter, LevelsOutsideTheRangeDrawNoBarOrAFullOne) {
