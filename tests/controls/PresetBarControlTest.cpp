@@ -499,7 +499,7 @@ TEST_F(Bar, AnEntryOfBlanksSavesNothing) {
   EXPECT_TRUE(mPresets.log.empty());
 }
 
-TEST_F(Bar, ASecondEntryWhileOneIsOpenIsIgnored) {
+TEST_F(Bar, SaveAsWhileAnotherEntryIsOpenOnlyCommitsThatEntry) {
   Make();
   struct Other : IControl {
     using IControl::IControl;
@@ -523,7 +523,7 @@ TEST_F(Bar, TheSettingsButtonOpensTheMenuAtItsRectangle) {
   EXPECT_NEAR(mSettingsOpenedAt[0].B, 26.24f, 0.01f);
 }
 
-// The Part's own way of fitting, one character at a time from the end, as a reference.
+// The plain way of fitting, one character at a time from the end, as a reference.
 std::string NaiveFit(const IGraphics& g, const IText& text, const std::string& name, float width) {
   IRECT r;
   if (g.MeasureText(text, name.c_str(), r) <= width)
@@ -536,7 +536,7 @@ std::string NaiveFit(const IGraphics& g, const IText& text, const std::string& n
     copy.erase(end);
     const std::string candidate = copy + "\xE2\x80\xA6";
     if (g.MeasureText(text, candidate.c_str(), r) <= width || copy.empty())
-      return copy.empty() && g.MeasureText(text, candidate.c_str(), r) > width ? "\xE2\x80\xA6" : candidate;
+      return candidate;
   }
 }
 
