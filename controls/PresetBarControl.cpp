@@ -93,9 +93,12 @@ PresetBarControl::Part PresetBarControl::HitPart(float x, float y) const {
 
 // --- The preset list.
 
+std::string PresetBarControl::CurrentName() const {
+  return mCallbacks.currentPresetName ? mCallbacks.currentPresetName() : std::string();
+}
+
 PresetBarControl::Entry PresetBarControl::GetCurrentPreset() const {
-  return {mCallbacks.currentPresetName ? mCallbacks.currentPresetName() : std::string(),
-          mCallbacks.isCurrentPresetFactory ? mCallbacks.isCurrentPresetFactory() : false};
+  return {CurrentName(), mCallbacks.isCurrentPresetFactory ? mCallbacks.isCurrentPresetFactory() : false};
 }
 
 bool PresetBarControl::IsCurrent(const Entry& entry, const Entry& current) const {
@@ -194,7 +197,7 @@ void PresetBarControl::PromptPresetName() {
   const float width = std::max(220.f * mStyle.scale, name.W());
   const IRECT entryRect(name.MW() - 0.5f * width, name.T, name.MW() + 0.5f * width, name.B);
   SetTextEntryLength(kNameEntryLength);
-  ui->CreateTextEntry(*this, mStyle.text, entryRect, GetCurrentPreset().name.c_str(), 0);
+  ui->CreateTextEntry(*this, mStyle.text, entryRect, CurrentName().c_str(), 0);
 }
 
 void PresetBarControl::OnTextEntryCompletion(const char* str, int /*valIdx*/) {
@@ -212,7 +215,7 @@ void PresetBarControl::OnTextEntryCompletion(const char* str, int /*valIdx*/) {
 
 void PresetBarControl::OnMouseDown(float x, float y, const IMouseMod& /*mod*/) {
   const Part part = HitPart(x, y);
-  const std::string name = GetCurrentPreset().name;
+  const std::string name = CurrentName();
   const bool editable = IsEditable(name);
   if (part == Part::Delete) {
     if (!editable)
@@ -346,7 +349,7 @@ void PresetBarControl::DrawMenuIcon(IGraphics& g, const IRECT& r, bool hovered) 
 void PresetBarControl::Draw(IGraphics& g) {
   if (!mEntriesLoaded)
     RefreshPresetList();
-  const std::string name = GetCurrentPreset().name;
+  const std::string name = CurrentName();
   const bool hasName = !name.empty();
   const PartRects parts = LayoutParts();
   const IRECT& b = mRECT;

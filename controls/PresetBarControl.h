@@ -77,6 +77,7 @@ public:
   Part HitPart(float x, float y) const;
 
 private:
+  std::string CurrentName() const;
   Entry GetCurrentPreset() const;
   bool IsCurrent(const Entry& entry, const Entry& current) const;
   // Whether Save and Delete act on `name` (a user preset is current).

@@ -106,11 +106,12 @@ void RepeatsDisplayControl::Draw(IGraphics& g) {
   DrawLabel(g, mLabelText, "L", r.L + 10.f, y0 - 37.f, EAlign::Near);
   DrawLabel(g, mLabelText, "R", r.L + 10.f, y0 + 46.f, EAlign::Near);
 
-  double longestMs = std::max(n.timeLms, n.timeRms);
+  // fmax: a NaN time is passed over, so the target is never NaN.
+  double longestMs = std::fmax(n.timeLms, n.timeRms);
   for (const RepeatInfo& echo : mRepeats)
     if (Drawable(echo) && echo.levelDb > kSilentDb)
-      longestMs = std::max(longestMs, echo.timeSec * 1000.0);
-  const double target = std::max(1.08 * longestMs, kMinRangeMs);
+      longestMs = std::fmax(longestMs, echo.timeSec * 1000.0);
+  const double target = std::fmax(1.08 * longestMs, kMinRangeMs);
   // A range that went non-finite (a stray setting) starts afresh instead of staying broken.
   if (!(mRangeMs > 0.0) || !std::isfinite(mRangeMs))
     mRangeMs = target;

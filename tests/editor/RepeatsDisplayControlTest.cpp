@@ -280,6 +280,11 @@ TEST_F(Display, AbsurdTemposDrawNoGridInsteadOfHanging) {
 }
 
 TEST_F(Display, NonFiniteEchoesAndRangesAreSkipped) {
+  mNow.timeLms = std::numeric_limits<double>::quiet_NaN();
+  mNow.timeRms = 1000.0;
+  Frame();
+  EXPECT_TRUE(GridLabel("1 s", 1000, 1080.0)) << "a NaN time is passed over";
+  mNow.timeRms = 500.0;
   mNow.timeLms = kInf;
   Frame();
   mNow.timeLms = 500.0;
