@@ -115,12 +115,7 @@ void EditorWindow::OnParentWindowResize(int width, int height) {
   mDelegate.SetEditorSize(width, height);
 }
 
-void EditorWindow::OnUIOpen() {
-  mEditorOpen.store(true, std::memory_order_relaxed);
-  mDelegate.SendCurrentParamValuesFromDelegate();
-}
-
-void EditorWindow::OnUIClose() { mEditorOpen.store(false, std::memory_order_relaxed); }
+void EditorWindow::OnUIOpen() { mDelegate.SendCurrentParamValuesFromDelegate(); }
 
 EditorSize EditorWindow::SizeToSave() const {
   const iplug::igraphics::EditorSnapshot editor = mDelegate.GetEditorSnapshot();

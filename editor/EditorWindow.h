@@ -49,15 +49,12 @@ public:
   bool ConstrainEditorResize(int& width, int& height) const;
   // The host resized its view (physical pixels).
   void OnParentWindowResize(int width, int height);
+  // The editor opened: the bound controls take the parameters' values.
   void OnUIOpen();
-  void OnUIClose();
   // The idle handler keeps the last platform scale seen while an editor exists.
   void RefreshPlatformScale();
 
   // --- Any thread (the host saves and restores states on a thread of its choice).
-  bool IsEditorOpen() const { return mEditorOpen.load(std::memory_order_relaxed); }
-  // The audio thread's view of IsEditorOpen.
-  const std::atomic<bool>& EditorOpenFlag() const { return mEditorOpen; }
   float GetPlatformScale() const { return mPlatformScale.load(); }
   // The open editor's size, else the stored one, in a state's terms.
   EditorSize SizeToSave() const;
@@ -71,7 +68,6 @@ private:
   iplug::igraphics::IGEditorDelegate& mDelegate;
   GraphicsFactory mMakeGraphics;
   std::atomic<float> mPlatformScale{1.f};
-  std::atomic<bool> mEditorOpen{false}; // read by the audio thread once per block
 };
 
 } // namespace pelloquine::editor

@@ -35,7 +35,7 @@ int64_t BlockProcessor::SteadyNowNs() {
       .count();
 }
 
-BlockProcessor::BlockProcessor(AudioThreadShared shared, bool outputGuardEnabled, Clock clock)
+BlockProcessor::BlockProcessor(AudioThreadShared& shared, bool outputGuardEnabled, Clock clock)
     : mShared(shared), mClock(clock) {
   // Valid 48 kHz constants for a block that arrives before the host's processing set-up.
   mDelayEngine.Prepare(kFallbackSampleRate);
@@ -168,7 +168,7 @@ void BlockProcessor::ProcessFrames(const double* const* inputs, int32_t inputCha
 
   const bool monoSum = settings.pingPong == 1;
   const bool meters = mShared.editorOpen.load();
-  const auto mode = static_cast<InputMode>(mShared.inputMode.load());
+  const InputMode mode = mShared.inputMode.load();
   const bool leftOnly = mode == InputMode::kLeftOnly;
   if (mLeftOnlyActive && !leftOnly) mSaturatorRight.Reset();  // resumes from silence
   mLeftOnlyActive = leftOnly;

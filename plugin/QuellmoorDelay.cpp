@@ -62,10 +62,7 @@ QuellmoorDelay::QuellmoorDelay(const iplug::InstanceInfo& info,
                                pelloquine::editor::EditorWindow::GraphicsFactory makeGraphics)
     : IPlugVST3(info, MakeConfig()), mEditorWindow(*this, std::move(makeGraphics)),
       mOutputGuardEnabled(OutputGuardEnabledFromEnvironment()),
-      mBlockProcessor({mTapPending, mTapOffset, mTappedInterval, mResetRequest, mInputMode, mRedetectRequest,
-                       mMonoDetected, mEditorWindow.EditorOpenFlag(), mPublishedTempo, mMeterPeak, mMeterSumSquares,
-                       mMeterFrames, mDuckReductionDb, mAudioBlockCounter},
-                      mOutputGuardEnabled) {
+      mBlockProcessor(mAudioShared, mOutputGuardEnabled) {
   DeclareParameters(*this);
   mMakeGraphicsFunc = [this] { return mEditorWindow.MakeGraphics(); };
   mLayoutFunc = LayoutBackground;
@@ -92,6 +89,7 @@ bool QuellmoorDelay::ConstrainEditorResize(int& width, int& height) const {
 void QuellmoorDelay::OnParentWindowResize(int width, int height) { mEditorWindow.OnParentWindowResize(width, height); }
 
 void QuellmoorDelay::OnUIOpen() {
+  mAudioShared.editorOpen.store(true, std::memory_order_relaxed);
   mEditorWindow.OnUIOpen();
   SetMessageBox([this](const std::string& text, const std::string& caption, MessageBoxButtons buttons) {
     iplug::igraphics::IGraphics* ui = GetUI();
@@ -104,7 +102,7 @@ void QuellmoorDelay::OnUIOpen() {
 
 void QuellmoorDelay::OnUIClose() {
   SetMessageBox(nullptr);
-  mEditorWindow.OnUIClose();
+  mAudioShared.editorOpen.store(false, std::memory_order_relaxed);
 }
 
 void QuellmoorDelay::OnParamChange(int paramIdx, EParamSource source, int sampleOffset) {
@@ -114,8 +112,8 @@ void QuellmoorDelay::OnParamChange(int paramIdx, EParamSource source, int sample
   const bool wasHeld = mTapHeld.exchange(held);
   if (held && !wasHeld && (source == iplug::kHost || source == iplug::kUI)) {
     // Offset first, flag second: the block processing takes the flag, then reads the offset.
-    mTapOffset.store(sampleOffset, std::memory_order_relaxed);
-    mTapPending.store(true, std::memory_order_release);
+    mAudioShared.tapOffset.store(sampleOffset, std::memory_order_relaxed);
+    mAudioShared.tapPending.store(true, std::memory_order_release);
   }
 }
 

@@ -9,6 +9,7 @@
 #include "PresetMessageBox.h"
 #include "PresetRecord.h"
 #include "UpdateCheckWorker.h"
+#include "AudioThreadShared.h"
 #include "BlockProcessor.h"
 #include "EngineSettings.h"
 #include "vst3/interfaces/ReaperHost.h"
@@ -55,8 +56,6 @@ public:
   // --- State chunk (QuellmoorDelayState.cpp): on whatever thread the host saves and restores.
   bool SerializeState(iplug::IByteChunk& chunk) const override;
   int UnserializeState(const iplug::IByteChunk& chunk, int startPos) override;
-  // Taken by the block processing: restart the mono detection.
-  bool TakeRedetectRequest() { return mRedetectRequest.exchange(false); }
   // Taken by the idle handler: rebuild the editor in the new accent colour.
   bool TakeRestyleRequest() { return mRestyleRequest.exchange(false); }
   // The editor size the last host state or user preset brought (0 x 0: none).
@@ -101,17 +100,13 @@ public:
   // editor's message box.
   void OnUIOpen() override;
   void OnUIClose() override;
-  bool IsEditorOpen() const { return mEditorWindow.IsEditorOpen(); }
 
   int GetAccentIndex() const { return mAccentIndex.load(); }
-  int GetInputMode() const { return mInputMode.load(); }
-  double GetPublishedTempo() const { return mPublishedTempo.load(); }
+  // What the block processing publishes and the requests it has not taken yet; reading takes nothing.
+  const AudioThreadShared& GetAudioShared() const { return mAudioShared; }
   bool OutputGuardEnabled() const { return mOutputGuardEnabled; }
   // For the editor's update notice and settings menu.
   std::shared_ptr<pelloquine::updates::UpdateCheck> GetUpdateCheck() const { return mUpdateCheck; }
-  // Set by OnParamChange; the block processing takes the flag first, then reads the offset.
-  bool TapPending() const { return mTapPending.load(std::memory_order_acquire); }
-  int32_t TapOffset() const { return mTapOffset.load(std::memory_order_relaxed); }
 
 private:
   using GetSetMediaTrackInfoStringFunc = bool (*)(void* track, const char* parmname, char* stringNeedBig, bool setNewValue);
@@ -132,29 +127,15 @@ private:
   // The parameter values and transport the block processing reads, taken once per block.
   BlockParameters ReadBlockParameters() const;
 
-  // Shared between threads as single-word atomics; the audio thread never waits for any of them.
-  // Writer -> reader, by thread.
-  std::atomic<bool> mTapPending{false};      // OnParamChange (audio or UI) -> ProcessBlock takes it
+  // Shared with the block processing; declared before it for that.
+  AudioThreadShared mAudioShared;
   std::atomic<bool> mTapHeld{false};         // OnParamChange, by exchange
-  std::atomic<int32_t> mTapOffset{0};        // sample offset of the pending tap, -1 from the editor; stored before mTapPending
-  std::atomic<double> mTappedInterval{-1.0}; // seconds between taps, -1 none: ProcessBlock -> OnIdle takes it
-  std::atomic<bool> mResetRequest{false};    // OnIdle while the host bypasses -> ProcessBlock takes it
-  std::atomic<int32_t> mInputMode{0};        // 0 auto, 1 stereo, 2 left only: settings menu, state reader -> ProcessBlock, OnIdle
-  std::atomic<bool> mRedetectRequest{false}; // settings menu, state reader -> ProcessBlock takes it
-  std::atomic<bool> mMonoDetected{false};    // ProcessBlock -> OnIdle
-  std::atomic<double> mPublishedTempo{120.0}; // ProcessBlock -> OnIdle, the repeats display
-  std::atomic<float> mMeterPeak{0.0f};       // ProcessBlock -> OnIdle takes it
-  std::atomic<double> mMeterSumSquares{0.0}; // ProcessBlock -> OnIdle takes it
-  std::atomic<int32_t> mMeterFrames{0};      // ProcessBlock -> OnIdle takes it
-  std::atomic<float> mDuckReductionDb{0.0f}; // ProcessBlock -> the DUCK knob
-  std::atomic<int32_t> mAudioBlockCounter{0}; // ProcessBlock -> the DUCK knob
   std::atomic<int32_t> mAccentIndex{0};      // AccentPalette row: settings menu, state reader -> UI
   std::atomic<bool> mRestyleRequest{false};  // settings menu, state reader, OnIdle -> OnIdle takes it
 
   std::atomic<int32_t> mStoredEditorWidth{0};
   std::atomic<int32_t> mStoredEditorHeight{0};
 
-  // Owns the editor-open flag that the block processing reads; declared before it for that.
   pelloquine::editor::EditorWindow mEditorWindow;
 
   // The host may save or restore on its own thread while the UI thread saves or applies a preset:

@@ -19,7 +19,7 @@ bool QuellmoorDelay::SerializeState(iplug::IByteChunk& chunk) const {
     for (int i = 0; i < kNumParams; ++i)
       fields.values.push_back(ParamValue(i));
     fields.hostBypass = GetBypassed();
-    fields.inputMode = mInputMode.load();
+    fields.inputMode = static_cast<int32_t>(mAudioShared.inputMode.load());
     fields.presetIsFactory = preset.isFactory;
 
     std::vector<uint8_t> bytes;
@@ -68,9 +68,9 @@ int QuellmoorDelay::ReadState(const iplug::IByteChunk& chunk, int startPos, Stat
     return -1;
 
   if (state->inputMode && !isPreset) {
-    const int32_t mode = *state->inputMode;
-    if (mInputMode.exchange(mode) != 0 && mode == 0)
-      mRedetectRequest = true;
+    const auto mode = static_cast<InputMode>(*state->inputMode);
+    if (mAudioShared.inputMode.exchange(mode) != InputMode::kAuto && mode == InputMode::kAuto)
+      mAudioShared.redetectRequest = true;
   }
   if (!isPreset)
     mCurrentPreset.Restored(state->presetName, state->presetIsFactory, state->presetModified);

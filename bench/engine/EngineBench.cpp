@@ -32,15 +32,9 @@ BlockParameters HeavyParameters() {
 }
 
 void ProcessBlock(benchmark::State& state, BlockParameters parameters, bool editorOpen) {
-  std::atomic<bool> tapPending{false}, resetRequest{false}, redetectRequest{false}, monoDetected{false},
-      editor{editorOpen};
-  std::atomic<int32_t> tapOffset{0}, inputMode{0}, meterFrames{0}, audioBlockCounter{0};
-  std::atomic<double> tappedInterval{-1.0}, publishedTempo{120.0}, meterSumSquares{0.0};
-  std::atomic<float> meterPeak{0.0f}, duckReductionDb{0.0f};
-  BlockProcessor processor({tapPending, tapOffset, tappedInterval, resetRequest, inputMode, redetectRequest,
-                            monoDetected, editor, publishedTempo, meterPeak, meterSumSquares, meterFrames,
-                            duckReductionDb, audioBlockCounter},
-                           true);
+  AudioThreadShared shared;
+  shared.editorOpen = editorOpen;
+  BlockProcessor processor(shared, true);
   processor.Reset(kSampleRate, 2, kBlockFrames, parameters);
 
   // Independent noise at about -12 dBFS on each side, so the input counts as stereo.

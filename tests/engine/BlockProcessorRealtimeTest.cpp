@@ -30,14 +30,7 @@ extern "C" int pthread_mutex_lock(pthread_mutex_t* mutex) {
 namespace {
 
 TEST(BlockProcessorRealtime, ProcessesWithoutAllocatingOrLockingAfterReset) {
-  std::atomic<bool> tapPending{false}, resetRequest{false}, redetectRequest{false}, monoDetected{false},
-      editorOpen{false};
-  std::atomic<int32_t> tapOffset{0}, inputMode{0}, meterFrames{0}, audioBlockCounter{0};
-  std::atomic<double> tappedInterval{-1.0}, publishedTempo{120.0}, meterSumSquares{0.0};
-  std::atomic<float> meterPeak{0.0f}, duckReductionDb{0.0f};
-  const AudioThreadShared shared{tapPending,      tapOffset,    tappedInterval, resetRequest,    inputMode,
-                                 redetectRequest, monoDetected, editorOpen,     publishedTempo,  meterPeak,
-                                 meterSumSquares, meterFrames,  duckReductionDb, audioBlockCounter};
+  AudioThreadShared shared;
 
   constexpr int32_t kMaxBlock = 512;
   BlockParameters parameters;
@@ -78,28 +71,28 @@ TEST(BlockProcessorRealtime, ProcessesWithoutAllocatingOrLockingAfterReset) {
       parameters.settings.lowCutHz = 20.0 + 1980.0 * unit(random);
       parameters.settings.highCutHz = 1000.0 + 19000.0 * unit(random);
       parameters.settings.wobble = 2.0 * unit(random);
-      inputMode = block % 7 == 0 ? (block / 7) % 3 : inputMode.load();
-      editorOpen = (block / 60) % 2 == 0;
+      if (block % 7 == 0) shared.inputMode = static_cast<InputMode>((block / 7) % 3);
+      shared.editorOpen = (block / 60) % 2 == 0;
       if (block % 11 == 0) {
-        tapOffset = static_cast<int32_t>(random() % 1200) - 1;
-        tapPending = true;
+        shared.tapOffset = static_cast<int32_t>(random() % 1200) - 1;
+        shared.tapPending = true;
       }
-      resetRequest = block % 97 == 0;
-      redetectRequest = block % 89 == 0;
+      shared.resetRequest = block % 97 == 0;
+      shared.redetectRequest = block % 89 == 0;
       inL[100] = block % 301 == 0 ? std::numeric_limits<double>::infinity() : 0.1;
 
       const int32_t frames = block % 13 == 0 ? static_cast<int32_t>(random() % (2 * kMaxBlock)) : kMaxBlock;
       const int32_t channelsIn = block % 17 == 0 ? 1 : 2;
       const int32_t channelsOut = block % 19 == 0 ? 1 : 2;
       processor.Process(inputs, channelsIn, outputs, channelsOut, frames, parameters);
-      tappedInterval.exchange(-1.0);
+      shared.tappedInterval.exchange(-1.0);
     }
   });
   tCountingLocks = false;
 
   EXPECT_EQ(allocations, 0);
   EXPECT_EQ(gLocks.load(), 0);
-  EXPECT_EQ(audioBlockCounter.load(), 4000);
+  EXPECT_EQ(shared.audioBlockCounter.load(), 4000);
 }
 
 TEST(BlockProcessorRealtime, TheCountersSeeAllocationsAndLocks) {

@@ -57,9 +57,9 @@ protected:
 };
 
 TEST_F(EditorTest, OpensAtScaleOneAndTellsTheAudioSideWhileOpen) {
-  EXPECT_FALSE(delay.IsEditorOpen());
+  EXPECT_FALSE(delay.GetAudioShared().editorOpen);
   IGraphicsHeadless& ui = OpenEditor();
-  EXPECT_TRUE(delay.IsEditorOpen());
+  EXPECT_TRUE(delay.GetAudioShared().editorOpen);
   EXPECT_EQ(ui.Width(), 1000);
   EXPECT_EQ(ui.Height(), 456);
   EXPECT_FLOAT_EQ(ui.GetDrawScale(), 1.f);
@@ -67,7 +67,7 @@ TEST_F(EditorTest, OpensAtScaleOneAndTellsTheAudioSideWhileOpen) {
   EXPECT_EQ(delay.GetEditorWidth(), 1000);
   EXPECT_EQ(delay.GetEditorHeight(), 456);
   delay.CloseWindow();
-  EXPECT_FALSE(delay.IsEditorOpen());
+  EXPECT_FALSE(delay.GetAudioShared().editorOpen);
   EXPECT_EQ(delay.GetUI(), nullptr);
 }
 

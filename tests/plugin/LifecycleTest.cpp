@@ -14,9 +14,9 @@ using namespace std::chrono_literals;
 
 TEST_F(DelayTest, ANewObjectStartsAtItsDefaults) {
   EXPECT_EQ(delay->GetAccentIndex(), 5);
-  EXPECT_EQ(delay->GetInputMode(), 0);
-  EXPECT_EQ(delay->GetPublishedTempo(), 120.0);
-  EXPECT_FALSE(delay->TapPending());
+  EXPECT_EQ(delay->GetAudioShared().inputMode, InputMode::kAuto);
+  EXPECT_EQ(delay->GetAudioShared().publishedTempo, 120.0);
+  EXPECT_FALSE(delay->GetAudioShared().tapPending);
   EXPECT_EQ(Value(kSync), 1.0);
   EXPECT_EQ(Value(kLink), 1.0);
   EXPECT_EQ(Value(kBypass), 0.0);

@@ -83,7 +83,7 @@ TEST_F(PresetActionsTest, UserPresetKeepsOutputAndInputModeButBringsAccentAndSiz
   delay.LoadUserPresetByName("Mine");
   EXPECT_EQ(instance.Value(kFeedback), 42);
   EXPECT_EQ(instance.Value(kOutput), 3);
-  EXPECT_EQ(delay.GetInputMode(), 0);
+  EXPECT_EQ(delay.GetAudioShared().inputMode, InputMode::kAuto);
   EXPECT_EQ(delay.GetAccentIndex(), 1);
   EXPECT_EQ(delay.GetStoredEditorWidth(), 1500);
   EXPECT_EQ(delay.GetCurrentPresetName(), "Mine");

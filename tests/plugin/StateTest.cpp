@@ -74,7 +74,7 @@ TEST_F(StateTest, ProjectRoundTripRestoresEverything) {
   for (int i = 0; i < kNumParams; ++i)
     EXPECT_EQ(restored.Value(i), saved.values[size_t(i)]) << "parameter " << i;
   EXPECT_EQ(delay.GetAccentIndex(), 2);
-  EXPECT_EQ(delay.GetInputMode(), 1);
+  EXPECT_EQ(delay.GetAudioShared().inputMode, InputMode::kStereo);
   EXPECT_EQ(delay.GetStoredEditorWidth(), 1500);
   EXPECT_EQ(delay.GetStoredEditorHeight(), 684);
   EXPECT_EQ(delay.GetCurrentPresetName(), "Echo");
@@ -95,7 +95,7 @@ TEST_F(StateTest, OlderVersionsLeaveWhatTheyLackAtItsValue) {
     AppendInt32(project, 1);
     ASSERT_EQ(restored.RestoreProject(project), Steinberg::kResultOk);
     EXPECT_EQ(restored.Value(kFeedback), 55);
-    EXPECT_EQ(restored.delay->GetInputMode(), version >= 2 ? 1 : 0);
+    EXPECT_EQ(restored.delay->GetAudioShared().inputMode, version >= 2 ? InputMode::kStereo : InputMode::kAuto);
     EXPECT_FALSE(restored.delay->IsCurrentPresetFactory());
     EXPECT_TRUE(restored.delay->GetBypassed()) << "the flag behind the last field read";
   }
@@ -126,7 +126,7 @@ TEST_F(StateTest, DamagedProjectsAreReadAsFarAsTheyGo) {
   EXPECT_EQ(instance.Value(kSync), 1) << "infinite: the default";
   EXPECT_EQ(instance.Value(kMix), 100) << "behind the cut: the default";
   EXPECT_EQ(delay.GetCurrentPresetName(), "") << "preset bookkeeping untouched";
-  EXPECT_EQ(delay.GetInputMode(), 0);
+  EXPECT_EQ(delay.GetAudioShared().inputMode, InputMode::kAuto);
 }
 
 TEST_F(StateTest, RestoreRequestsRedetectionAndRestyle) {
@@ -134,11 +134,11 @@ TEST_F(StateTest, RestoreRequestsRedetectionAndRestyle) {
   saved.inputMode = 1;
   ASSERT_EQ(instance.RestoreProject(Chunk(saved)), Steinberg::kResultOk);
   EXPECT_TRUE(delay.TakeRestyleRequest()) << "accent 5 became 2";
-  delay.TakeRedetectRequest();
+  EXPECT_FALSE(delay.GetAudioShared().redetectRequest) << "auto became stereo";
 
   saved.inputMode = 0;
   ASSERT_EQ(instance.RestoreProject(Chunk(saved)), Steinberg::kResultOk);
-  EXPECT_TRUE(delay.TakeRedetectRequest()) << "stereo became auto";
+  EXPECT_TRUE(delay.GetAudioShared().redetectRequest) << "stereo became auto";
   EXPECT_FALSE(delay.TakeRestyleRequest()) << "the accent stayed";
 }
 
