@@ -53,7 +53,7 @@ void ProcessBlock(benchmark::State& state, BlockParameters parameters, bool edit
     benchmark::DoNotOptimize(outL.data());
     benchmark::DoNotOptimize(outR.data());
     block = (block + 1) % kInputBlocks;
-    meterPeak = 0.0f;  // what the idle handler does, so the peak keeps moving
+    shared.meterPeak = 0.0f;  // what the idle handler does, so the peak keeps moving
   }
   // An inverted rate of frames: seconds per frame, shown in ns.
   state.counters["ns_per_frame"] = benchmark::Counter(static_cast<double>(state.iterations()) * kBlockFrames,
