@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 using iplug::EParamSource;
 
@@ -79,7 +80,31 @@ QuellmoorDelay::~QuellmoorDelay() {
   // Aborts a feed request in progress and joins at once.
   mUpdateWorker.reset();
   mUpdateCheck.reset();
-  ReleaseReaperHost();
+}
+
+Steinberg::tresult PLUGIN_API QuellmoorDelay::initialize(Steinberg::FUnknown* context) {
+  try {
+    std::lock_guard lock(iplug::UiLock());
+    mTrackInfo.Attach(context);
+  } catch (...) {
+    return Steinberg::kInternalError;
+  }
+  return IPlugVST3::initialize(context);
+}
+
+Steinberg::tresult PLUGIN_API QuellmoorDelay::terminate() {
+  try {
+    std::lock_guard lock(iplug::UiLock());
+    mTrackInfo.Release();
+  } catch (...) {
+    return Steinberg::kInternalError;
+  }
+  return IPlugVST3::terminate();
+}
+
+ArgbColor QuellmoorDelay::GetAccentColor(int alpha) const {
+  const int index = mAccentIndex.load();
+  return AccentColorFor(index, index == kAccentDawColor ? mTrackInfo.GetTrackColor() : std::nullopt, alpha);
 }
 
 bool QuellmoorDelay::ConstrainEditorResize(int& width, int& height) const {

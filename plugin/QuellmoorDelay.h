@@ -4,6 +4,7 @@
 #include "AccentPalette.h"
 #include "CurrentPreset.h"
 #include "EditorWindow.h"
+#include "HostTrackInfo.h"
 #include "IPlugVST3.h"
 #include "Parameters.h"
 #include "PresetMessageBox.h"
@@ -12,7 +13,6 @@
 #include "AudioThreadShared.h"
 #include "BlockProcessor.h"
 #include "EngineSettings.h"
-#include "vst3/interfaces/ReaperHost.h"
 
 #include <array>
 #include <atomic>
@@ -48,9 +48,7 @@ public:
   // Reads only parameter values: safe on the audio and the UI thread at once.
   EngineSettings GetEngineSettings(double tempo) const;
 
-  // Host track information (UI thread): REAPER's own functions where offered, else the channel context.
-  std::optional<RgbColor> GetTrackColor() const;
-  std::string GetTrackTitle() const;
+  // The editor's accent colour: the chosen palette row, or the host track's colour made readable (UI thread).
   ArgbColor GetAccentColor(int alpha) const;
 
   // --- State chunk (QuellmoorDelayState.cpp): on whatever thread the host saves and restores.
@@ -109,10 +107,6 @@ public:
   std::shared_ptr<pelloquine::updates::UpdateCheck> GetUpdateCheck() const { return mUpdateCheck; }
 
 private:
-  using GetSetMediaTrackInfoStringFunc = bool (*)(void* track, const char* parmname, char* stringNeedBig, bool setNewValue);
-  using GetMediaTrackInfoValueFunc = double (*)(void* track, const char* parmname);
-  using ColorFromNativeFunc = void (*)(int col, int* rOut, int* gOut, int* bOut);
-
   // Where a state comes from decides what it may change: presets keep "Output" and the input
   // mode, factory presets also the accent colour and the stored editor size.
   enum class StateSource { kHost, kUserPreset, kFactoryPreset };
@@ -123,7 +117,6 @@ private:
 
   double NoteDelaySeconds(int timeParamIdx, int noteParamIdx, bool sync, double tempo) const;
   double ParamValue(int paramIdx) const { return GetParam(paramIdx)->Value(); }
-  void ReleaseReaperHost();
   // The parameter values and transport the block processing reads, taken once per block.
   BlockParameters ReadBlockParameters() const;
 
@@ -152,11 +145,8 @@ private:
   std::shared_ptr<pelloquine::updates::UpdateCheck> mUpdateCheck;
   std::unique_ptr<pelloquine::updates::UpdateCheckWorker> mUpdateWorker;
 
-  // REAPER's host extension and the functions taken from it in initialize (UI thread only).
-  Steinberg::IReaperHostApplication* mReaperHost = nullptr;
-  GetSetMediaTrackInfoStringFunc mGetSetMediaTrackInfoString = nullptr;
-  GetMediaTrackInfoValueFunc mGetMediaTrackInfoValue = nullptr;
-  ColorFromNativeFunc mColorFromNative = nullptr;
+  // Attached in initialize (UI thread only).
+  HostTrackInfo mTrackInfo{*this};
 
   // The audio road's signal processing: audio thread and processing set-up only.
   BlockProcessor mBlockProcessor;
