@@ -116,7 +116,7 @@ void QuellmoorDelay::OnParentWindowResize(int width, int height) { mEditorWindow
 void QuellmoorDelay::OnUIOpen() {
   mAudioShared.editorOpen.store(true, std::memory_order_relaxed);
   mEditorWindow.OnUIOpen();
-  SetMessageBox([this](const std::string& text, const std::string& caption, MessageBoxButtons buttons) {
+  mPresets.SetMessageBox([this](const std::string& text, const std::string& caption, MessageBoxButtons buttons) {
     iplug::igraphics::IGraphics* ui = GetUI();
     if (!ui)
       return false;
@@ -126,7 +126,7 @@ void QuellmoorDelay::OnUIOpen() {
 }
 
 void QuellmoorDelay::OnUIClose() {
-  SetMessageBox(nullptr);
+  mPresets.SetMessageBox(nullptr);
   mAudioShared.editorOpen.store(false, std::memory_order_relaxed);
 }
 

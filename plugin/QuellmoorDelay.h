@@ -1,27 +1,21 @@
-// The plug-in class: configuration, parameters, shared values, parameter changes and host information.
+// The plug-in class: the host-facing roles of one insert of the effect, and the parts it owns.
 #pragma once
 
 #include "AccentPalette.h"
-#include "CurrentPreset.h"
 #include "EditorWindow.h"
 #include "HostTrackInfo.h"
 #include "IPlugVST3.h"
 #include "Parameters.h"
-#include "PresetMessageBox.h"
-#include "PresetRecord.h"
+#include "PresetActions.h"
 #include "UpdateCheckWorker.h"
 #include "AudioThreadShared.h"
 #include "BlockProcessor.h"
 #include "EngineSettings.h"
 
-#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <optional>
-#include <string>
-#include <vector>
 
 // One object per insert of the effect. Constructed and destroyed on the host's UI thread, which also
 // runs initialize and the idle handler; ProcessBlock and host-sourced OnParamChange run on the audio
@@ -60,32 +54,9 @@ public:
   int32_t GetStoredEditorWidth() const { return mStoredEditorWidth.load(); }
   int32_t GetStoredEditorHeight() const { return mStoredEditorHeight.load(); }
 
-  // --- Presets (QuellmoorDelayPresets.cpp): UI thread. Failures are shown through the message box.
-  void ApplyPresetState(const PresetRecord& record, bool isFactory);
-  void LoadFactoryPreset(const std::string& name);
-  void LoadUserPreset(const PresetRecord& record);
-  void LoadUserPresetOrShowError(const PresetRecord& record);
-  // "Save" and "Save as": saves at once, or waits for the next idle tick to ask before replacing.
-  void SavePresetAsRequest(const std::string& name);
-  void SavePresetOrShowError(const std::string& name, bool confirm);
-  void SavePreset(const std::string& name, bool confirm);
-  void DeletePreset(const PresetRecord& record);
-  void DeletePresetOrShowError(const PresetRecord& record);
-  // Idle steps: a save that waits for confirmation, then the modified check.
-  void RunPendingPresetSave();
-  void CheckPresetModified();
-  // Every parameter but "Output", which never marks a preset modified.
-  std::array<double, kNumParams - 1> GetParamSnapshot() const;
-  std::string GetCurrentPresetName() const { return mCurrentPreset.Name(); }
-  bool IsCurrentPresetFactory() const { return mCurrentPreset.IsFactory(); }
-  bool IsCurrentPresetModified() const { return mCurrentPreset.IsModified(); }
-  // What the preset bar lists and acts on; user presets are looked up by their stored name.
-  std::vector<std::string> UserPresetNames() const;
-  void LoadUserPresetByName(const std::string& name);
-  void DeleteUserPresetByName(const std::string& name);
-  // The editor installs its message box while it is open; without one, messages are dropped and
-  // questions answered "No".
-  void SetMessageBox(MessageBoxFunc showMessageBox) { mMessageBox = std::move(showMessageBox); }
+  // The preset bar's actions and the current preset (UI thread).
+  PresetActions& Presets() { return mPresets; }
+  const PresetActions& Presets() const { return mPresets; }
 
   void OnIdle() override;
 
@@ -107,13 +78,13 @@ public:
   std::shared_ptr<pelloquine::updates::UpdateCheck> GetUpdateCheck() const { return mUpdateCheck; }
 
 private:
+  // Reads preset states through ReadState.
+  friend class PresetActions;
+
   // Where a state comes from decides what it may change: presets keep "Output" and the input
   // mode, factory presets also the accent colour and the stored editor size.
   enum class StateSource { kHost, kUserPreset, kFactoryPreset };
   int ReadState(const iplug::IByteChunk& chunk, int startPos, StateSource source);
-  void ShowMessage(const std::string& text, const char* caption) const;
-  bool AskYesNo(const std::string& text, const char* caption) const;
-  void ShowSaveFailure(const std::string& reason) const;
 
   double NoteDelaySeconds(int timeParamIdx, int noteParamIdx, bool sync, double tempo) const;
   double ParamValue(int paramIdx) const { return GetParam(paramIdx)->Value(); }
@@ -134,9 +105,7 @@ private:
   // The host may save or restore on its own thread while the UI thread saves or applies a preset:
   // one state read or write at a time.
   mutable std::mutex mStateMutex;
-  CurrentPreset mCurrentPreset;
-  std::optional<std::string> mPendingPresetSave; // UI thread only
-  MessageBoxFunc mMessageBox;                    // UI thread only
+  PresetActions mPresets{*this};
 
   // Read once at construction.
   const bool mOutputGuardEnabled;

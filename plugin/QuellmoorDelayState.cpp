@@ -8,7 +8,7 @@
 bool QuellmoorDelay::SerializeState(iplug::IByteChunk& chunk) const {
   const std::lock_guard lock(mStateMutex);
   try {
-    const CurrentPreset::Info preset = mCurrentPreset.Get();
+    const CurrentPreset::Info preset = mPresets.Current().Get();
     StateChunkFields fields;
     fields.accentIndex = mAccentIndex.load();
     const pelloquine::editor::EditorSize editorSize = mEditorWindow.SizeToSave();
@@ -73,15 +73,7 @@ int QuellmoorDelay::ReadState(const iplug::IByteChunk& chunk, int startPos, Stat
       mAudioShared.redetectRequest = true;
   }
   if (!isPreset)
-    mCurrentPreset.Restored(state->presetName, state->presetIsFactory, state->presetModified);
+    mPresets.Current().Restored(state->presetName, state->presetIsFactory, state->presetModified);
   NotifyAllParamsChanged(iplug::kPresetRecall);
   return static_cast<int>(state->position);
-}
-
-std::array<double, kNumParams - 1> QuellmoorDelay::GetParamSnapshot() const {
-  std::array<double, kNumParams - 1> snapshot{};
-  for (int i = 0, slot = 0; i < kNumParams; ++i)
-    if (i != kOutput)
-      snapshot[static_cast<size_t>(slot++)] = ParamValue(i);
-  return snapshot;
 }

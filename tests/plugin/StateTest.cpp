@@ -77,12 +77,12 @@ TEST_F(StateTest, ProjectRoundTripRestoresEverything) {
   EXPECT_EQ(delay.GetAudioShared().inputMode, InputMode::kStereo);
   EXPECT_EQ(delay.GetStoredEditorWidth(), 1500);
   EXPECT_EQ(delay.GetStoredEditorHeight(), 684);
-  EXPECT_EQ(delay.GetCurrentPresetName(), "Echo");
-  EXPECT_TRUE(delay.IsCurrentPresetFactory());
+  EXPECT_EQ(delay.Presets().GetCurrentPresetName(), "Echo");
+  EXPECT_TRUE(delay.Presets().IsCurrentPresetFactory());
   EXPECT_TRUE(delay.GetBypassed());
-  EXPECT_TRUE(delay.IsCurrentPresetModified()) << "the mark shows at once";
+  EXPECT_TRUE(delay.Presets().IsCurrentPresetModified()) << "the mark shows at once";
   delay.OnIdle();
-  EXPECT_TRUE(delay.IsCurrentPresetModified()) << "and stays after the first tick";
+  EXPECT_TRUE(delay.Presets().IsCurrentPresetModified()) << "and stays after the first tick";
   EXPECT_EQ(restored.SaveProject(), instance.SaveProject());
 }
 
@@ -96,7 +96,7 @@ TEST_F(StateTest, OlderVersionsLeaveWhatTheyLackAtItsValue) {
     ASSERT_EQ(restored.RestoreProject(project), Steinberg::kResultOk);
     EXPECT_EQ(restored.Value(kFeedback), 55);
     EXPECT_EQ(restored.delay->GetAudioShared().inputMode, version >= 2 ? InputMode::kStereo : InputMode::kAuto);
-    EXPECT_FALSE(restored.delay->IsCurrentPresetFactory());
+    EXPECT_FALSE(restored.delay->Presets().IsCurrentPresetFactory());
     EXPECT_TRUE(restored.delay->GetBypassed()) << "the flag behind the last field read";
   }
 }
@@ -125,7 +125,7 @@ TEST_F(StateTest, DamagedProjectsAreReadAsFarAsTheyGo) {
   EXPECT_EQ(instance.Value(kNoteR), 13) << "not a number: the default";
   EXPECT_EQ(instance.Value(kSync), 1) << "infinite: the default";
   EXPECT_EQ(instance.Value(kMix), 100) << "behind the cut: the default";
-  EXPECT_EQ(delay.GetCurrentPresetName(), "") << "preset bookkeeping untouched";
+  EXPECT_EQ(delay.Presets().GetCurrentPresetName(), "") << "preset bookkeeping untouched";
   EXPECT_EQ(delay.GetAudioShared().inputMode, InputMode::kAuto);
 }
 
@@ -155,7 +155,7 @@ TEST_F(StateTest, ControllerStateSlotsLeaveTheComponentStateAlone) {
 }
 
 TEST_F(StateTest, HostStateThreadAndUiThreadShareThePresetSafely) {
-  delay.LoadFactoryPreset("Ping and pong");
+  delay.Presets().LoadFactoryPreset("Ping and pong");
   iplug::IByteChunk saved;
   ASSERT_TRUE(delay.SerializeState(saved));
   std::thread hostStateThread([&] {
@@ -167,9 +167,9 @@ TEST_F(StateTest, HostStateThreadAndUiThreadShareThePresetSafely) {
   });
   for (int i = 0; i < 200; ++i) {
     delay.OnIdle();
-    (void)delay.GetCurrentPresetName();
-    (void)delay.IsCurrentPresetModified();
+    (void)delay.Presets().GetCurrentPresetName();
+    (void)delay.Presets().IsCurrentPresetModified();
   }
   hostStateThread.join();
-  EXPECT_EQ(delay.GetCurrentPresetName(), "Ping and pong");
+  EXPECT_EQ(delay.Presets().GetCurrentPresetName(), "Ping and pong");
 }
