@@ -73,7 +73,6 @@ public:
   int GetAccentIndex() const { return mAccentIndex.load(); }
   // What the block processing publishes and the requests it has not taken yet; reading takes nothing.
   const AudioThreadShared& GetAudioShared() const { return mAudioShared; }
-  bool OutputGuardEnabled() const { return mOutputGuardEnabled; }
   // For the editor's update notice and settings menu.
   std::shared_ptr<pelloquine::updates::UpdateCheck> GetUpdateCheck() const { return mUpdateCheck; }
 

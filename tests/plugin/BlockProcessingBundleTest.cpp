@@ -1,6 +1,7 @@
 // The shipped bundle's audio as a host hears it: echo times from the parameters and the tempo,
 // ping-pong on stereo and mono outputs, the dry path, channel layouts and the output-guard switch.
 #include "BundleFixture.h"
+#include "ScopedEnvironment.h"
 
 #include <cstdlib>
 #include <functional>
@@ -209,34 +210,12 @@ TEST_F(BlockProcessingTest, EachParameterReachesTheProcessing) {
   }
 }
 
-// Sets or removes an environment variable for one scope.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, std::optional<std::string> value) : mName(name) {
-    if (const char* old = std::getenv(name)) mOld = old;
-    if (value)
-      setenv(name, value->c_str(), 1);
-    else
-      unsetenv(name);
-  }
-  ~ScopedEnvironment() {
-    if (mOld)
-      setenv(mName, mOld->c_str(), 1);
-    else
-      unsetenv(mName);
-  }
-
- private:
-  const char* mName;
-  std::optional<std::string> mOld;
-};
-
 TEST_F(BlockProcessingTest, OnlyTheWordOffSwitchesTheOutputGuardOff) {
   const std::pair<std::optional<std::string>, bool> cases[] = {
       {std::nullopt, true}, {"off", false}, {"OFF", true}, {"0", true}, {"", true}};
   for (const auto& [value, guarded] : cases) {
     SCOPED_TRACE(value.value_or("(unset)"));
-    const ScopedEnvironment environment("PELLOQUINE_OUTPUT_GUARD", value);
+    const qm::test::ScopedEnvironment environment("PELLOQUINE_OUTPUT_GUARD", value ? value->c_str() : nullptr);
     Channels in = TestSignal(2, 2048);
     in[0][700] = std::numeric_limits<double>::quiet_NaN();
     const Channels out = Render(in, 2, 48000.0, {{kMix, 50.0}});

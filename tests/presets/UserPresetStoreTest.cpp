@@ -3,6 +3,7 @@
 #include "UserPresetStore.h"
 
 #include "PresetText.h"
+#include "ScopedEnvironment.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <sstream>
 
 namespace fs = std::filesystem;
+using qm::test::ScopedEnvironment;
 
 namespace {
 
@@ -38,21 +40,6 @@ std::vector<std::string> FileNames(const fs::path& folder) {
   std::sort(names.begin(), names.end());
   return names;
 }
-
-// Sets an environment variable for the life of the object and puts the old value back.
-class ScopedEnvironment {
-public:
-  ScopedEnvironment(const char* name, const char* value) : mName(name) {
-    if (const char* old = std::getenv(name))
-      mOld = old;
-    value ? setenv(name, value, 1) : unsetenv(name);
-  }
-  ~ScopedEnvironment() { mOld ? setenv(mName, mOld->c_str(), 1) : unsetenv(mName); }
-
-private:
-  const char* mName;
-  std::optional<std::string> mOld;
-};
 
 } // namespace
 

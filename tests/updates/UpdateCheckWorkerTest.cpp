@@ -146,7 +146,7 @@ TEST_F(UpdateCheckWorkerTest, StoppingDuringAFeedRequestAbortsIt) {
   test::LoopbackHttpServer server(test::LoopbackHttpServer::Script::Silent);
   std::shared_ptr<UpdateCheck> check;
   {
-    const test::ScopedEnvironment feed("PELLOQUINE_UPDATES_URL", server.Url());
+    const qm::test::ScopedEnvironment feed("PELLOQUINE_UPDATES_URL", server.Url());
     // The default fetch: an HTTP request with an eight-second time-out.
     check = MakeCheck([] { return true; });
   }

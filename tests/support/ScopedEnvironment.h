@@ -1,19 +1,24 @@
-// Sets an environment variable for the life of the object, then restores what was there before.
+// Sets or removes an environment variable for the life of the object, then restores what was there before.
 #pragma once
 
 #include <cstdlib>
 #include <optional>
 #include <string>
 
-namespace pelloquine::updates::test {
+namespace qm::test {
 
 class ScopedEnvironment {
 public:
-  ScopedEnvironment(const char* name, const std::string& value) : mName(name) {
+  // A null value removes the variable.
+  ScopedEnvironment(const char* name, const char* value) : mName(name) {
     if (const char* previous = std::getenv(name))
       mPrevious = previous;
-    setenv(name, value.c_str(), 1);
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
   }
+  ScopedEnvironment(const char* name, const std::string& value) : ScopedEnvironment(name, value.c_str()) {}
   ~ScopedEnvironment() {
     if (mPrevious)
       setenv(mName, mPrevious->c_str(), 1);
@@ -28,4 +33,4 @@ private:
   std::optional<std::string> mPrevious;
 };
 
-} // namespace pelloquine::updates::test
+} // namespace qm::test
