@@ -67,10 +67,11 @@ void WidthProcessor::Configure(const WidthSettings& settings) noexcept {
 
 bool WidthProcessor::IsMono() const noexcept {
   switch (mMode) {
-    case 0: return mMonoInput || mDecision == 2;
-    case 2: return true;
-    default: return false;
+    case WidthMode::kAuto: return mMonoInput || mDecision == 2;
+    case WidthMode::kMono: return true;
+    case WidthMode::kStereo: break;
   }
+  return false;
 }
 
 WidthProcessor::GainTargets WidthProcessor::Targets() const noexcept {
@@ -128,7 +129,7 @@ void WidthProcessor::Process(const double* inL, const double* inR, double* outL,
     const auto m = static_cast<float>(mid);
     const auto s = static_cast<float>(side);
 
-    if (mMode == 0 && !mMonoInput) Detect(m, s);
+    if (mMode == WidthMode::kAuto && !mMonoInput) Detect(m, s);
 
     const GainTargets targets = Targets();
     mSideGain = dsp::Glide(mSideGain, targets.side, mSmoothCoef);

@@ -7,9 +7,15 @@
 #include <array>
 #include <cstdint>
 
+enum class WidthMode : std::int32_t {
+  kAuto = 0,  // the detector decides
+  kStereo = 1,
+  kMono = 2,
+};
+
 struct WidthSettings {
-  float amount = 0.0f;    // -1..1 (Width / 100)
-  std::int32_t mode = 0;  // 0 auto (the detector decides), 1 stereo, 2 mono
+  float amount = 0.0f;  // -1..1 (Width / 100)
+  WidthMode mode = WidthMode::kAuto;
 };
 
 // Gains, detector thresholds and the decorrelator's four Schroeder all-passes work in single precision;
@@ -48,7 +54,7 @@ private:
 
   double mSampleRate = 48000.0;
   float mAmount = 0.0f;
-  std::int32_t mMode = 0;
+  WidthMode mMode = WidthMode::kAuto;
   bool mMonoInput = false;
   float mSmoothCoef = 1.0f;  // 50 ms
   float mSideGain = 1.0f;

@@ -15,10 +15,6 @@ constexpr double kSmoothingSec = 0.02;
 constexpr int64_t kGapNs = 200'000'000;       // a longer pause clears the echoes and ends a tap sequence
 constexpr double kTapIgnoreSec = 0.06;        // presses closer than this are contact bounce
 constexpr double kTapSequenceEndSec = 2.0;
-// Modes of WidthSettings.
-constexpr int32_t kWidthAuto = 0;
-constexpr int32_t kWidthStereo = 1;
-constexpr int32_t kWidthMono = 2;
 
 bool IsOn(double switchValue) { return switchValue >= 0.5; }
 
@@ -166,7 +162,7 @@ void BlockProcessor::ProcessFrames(const double* const* inputs, int32_t inputCha
   mMixSnap = false;
   mOutputGainTargetDb = std::clamp(parameters.outputDb, -24.0, 24.0);
 
-  const bool monoSum = settings.pingPong == 1;
+  const bool monoSum = settings.pingPong == EchoRouting::kPingPong;
   const bool meters = mShared.editorOpen.load();
   const InputMode mode = mShared.inputMode.load();
   const bool leftOnly = mode == InputMode::kLeftOnly;
@@ -176,7 +172,7 @@ void BlockProcessor::ProcessFrames(const double* const* inputs, int32_t inputCha
   const bool stereoIn = inputChannels > 1;
   mInputAnalyser.SetMonoInput(!stereoIn);
   if (mShared.redetectRequest.exchange(false)) mInputAnalyser.Reset();
-  mInputAnalyser.Configure({0.0f, kWidthAuto});
+  mInputAnalyser.Configure({0.0f, WidthMode::kAuto});
   const bool analyse = mode == InputMode::kAuto && stereoIn;
   const bool rightDriven = stereoIn && !leftOnly;
   const auto widthAmount = static_cast<float>(parameters.widthPercent / 100.0);
@@ -194,7 +190,7 @@ void BlockProcessor::ProcessFrames(const double* const* inputs, int32_t inputCha
     }
     const bool treatAsMono = leftOnly || !stereoIn || (mode == InputMode::kAuto && mInputAnalyser.IsMono());
     if (i == 0) mShared.monoDetected.store(treatAsMono);
-    mWetWidth.Configure({widthAmount, treatAsMono ? kWidthMono : kWidthStereo});
+    mWetWidth.Configure({widthAmount, treatAsMono ? WidthMode::kMono : WidthMode::kStereo});
 
     double drivenL = inL;
     double drivenR = inR;

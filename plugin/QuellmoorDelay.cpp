@@ -44,6 +44,17 @@ iplug::Config MakeConfig() {
   };
 }
 
+// The echo path's fixed shape: how feedback rises with the knob, where it is softly limited, and
+// the corner of the tone filter every repeat passes.
+constexpr double kFeedbackExponent = 0.5;
+constexpr double kFeedbackCompress = 0.371;
+constexpr double kToneHz = 16000.0;
+// Stands in for a host tempo of 1 or less, or one that is not a number.
+constexpr double kFallbackTempoBpm = 120.0;
+constexpr double kSecondsPerMinute = 60.0;
+constexpr double kMsPerSecond = 1000.0;
+constexpr double kPercentPerUnit = 100.0;
+
 // Until the controls' layout arrives, the editor shows its background.
 void LayoutBackground(iplug::igraphics::IGraphics* ui) {
   ui->AttachPanelBackground(iplug::igraphics::IColor(255, 10, 10, 10));
@@ -154,11 +165,11 @@ void QuellmoorDelay::ChangeParamFromUI(int paramIdx, double value) {
 
 double QuellmoorDelay::NoteDelaySeconds(int timeParamIdx, int noteParamIdx, bool sync, double tempo) const {
   if (!sync)
-    return ParamValue(timeParamIdx) / 1000.0;
+    return ParamValue(timeParamIdx) / kMsPerSecond;
   const double note = ParamValue(noteParamIdx);
   const int row = note >= 0.0 && note < kNumNoteDivisions ? static_cast<int>(note) : kDefaultNoteDivision;
-  const double bpm = tempo > 1.0 ? tempo : 120.0; // also for a tempo that is not a number
-  return NoteDivisions[row].beats * 60.0 / bpm;
+  const double bpm = tempo > 1.0 ? tempo : kFallbackTempoBpm; // also for a tempo that is not a number
+  return NoteDivisions[row].beats * kSecondsPerMinute / bpm;
 }
 
 EngineSettings QuellmoorDelay::GetEngineSettings(double tempo) const {
@@ -167,14 +178,14 @@ EngineSettings QuellmoorDelay::GetEngineSettings(double tempo) const {
   EngineSettings settings;
   settings.timeLeftSec = NoteDelaySeconds(kTimeL, kNoteL, sync, tempo);
   settings.timeRightSec = link ? settings.timeLeftSec : NoteDelaySeconds(kTimeR, kNoteR, sync, tempo);
-  settings.feedback = ParamValue(kFeedback) / 100.0;
-  settings.pingPong = SwitchIsOn(ParamValue(kPingPong)) ? 1 : 0;
-  settings.feedbackExponent = 0.5;
-  settings.feedbackCompress = 0.371;
+  settings.feedback = ParamValue(kFeedback) / kPercentPerUnit;
+  settings.pingPong = SwitchIsOn(ParamValue(kPingPong)) ? EchoRouting::kPingPong : EchoRouting::kSeparateLines;
+  settings.feedbackExponent = kFeedbackExponent;
+  settings.feedbackCompress = kFeedbackCompress;
   settings.lowCutHz = ParamValue(kLowCut);
   settings.highCutHz = ParamValue(kHighCut);
-  settings.toneHz = 16000.0;
-  settings.wobble = ParamValue(kWobble) / 100.0;
+  settings.toneHz = kToneHz;
+  settings.wobble = ParamValue(kWobble) / kPercentPerUnit;
   return settings;
 }
 

@@ -5,6 +5,12 @@
 
 #include <algorithm>
 
+// The chunk's layout and the plug-in's tables must agree: the reader walks the stored values by
+// parameter index and the modes and accents it clamps by these counts.
+static_assert(kStateParamCount == kNumParams);
+static_assert(kInputModeCount == static_cast<int32_t>(InputMode::kLeftOnly) + 1);
+static_assert(kAccentCount == kNumAccents);
+
 bool QuellmoorDelay::SerializeState(iplug::IByteChunk& chunk) const {
   const std::lock_guard lock(mStateMutex);
   try {

@@ -16,7 +16,7 @@ constexpr int kInputBlocks = 64;  // a second and a half of distinct input, cycl
 // The plug-in's parameter defaults: a quarter note at 120 bpm, Feedback 30 %, Wobble 100 %, Mix 100 %.
 BlockParameters DefaultParameters() {
   BlockParameters parameters;
-  parameters.settings = {0.5, 0.5, 0.3, 0, 0.5, 0.371, 20.0, 20000.0, 16000.0, 1.0};
+  parameters.settings = {0.5, 0.5, 0.3, EchoRouting::kSeparateLines, 0.5, 0.371, 20.0, 20000.0, 16000.0, 1.0};
   return parameters;
 }
 
@@ -26,7 +26,7 @@ BlockParameters HeavyParameters() {
   parameters.widthPercent = 100.0;
   parameters.duckDb = 12.0;
   parameters.settings.feedback = 0.9;
-  parameters.settings.pingPong = 1;
+  parameters.settings.pingPong = EchoRouting::kPingPong;
   parameters.settings.wobble = 2.0;
   return parameters;
 }
@@ -69,7 +69,7 @@ BENCHMARK(BM_ProcessBlockHeavy);
 // about 30 s of simulated audio before the echoes fall quiet.
 void BM_RepeatsSimulationWorstCase(benchmark::State& state) {
   RepeatsRequest request;
-  request.settings = {6.0, 6.0, 0.95, 0, 0.5, 0.371, 20.0, 20000.0, 16000.0, 2.0};
+  request.settings = {6.0, 6.0, 0.95, EchoRouting::kSeparateLines, 0.5, 0.371, 20.0, 20000.0, 16000.0, 2.0};
   request.driveDb = 18.0;
   RepeatsSimulator simulator;
   simulator.Prepare();

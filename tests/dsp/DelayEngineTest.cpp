@@ -20,7 +20,8 @@ constexpr double kLatency = 31.0;
 // by exactly feedback^0.5.
 constexpr double kTiny = 1e-10;
 
-EngineSettings Plain(double timeLeftSec, double timeRightSec, double feedback, int pingPong = 0) {
+EngineSettings Plain(double timeLeftSec, double timeRightSec, double feedback,
+                     EchoRouting pingPong = EchoRouting::kSeparateLines) {
   EngineSettings s;
   s.timeLeftSec = timeLeftSec;
   s.timeRightSec = timeRightSec;
@@ -113,7 +114,7 @@ TEST(DelayEngine, DryImpulseThroughTheDriveStageEchoesExactlyOneDelayLater) {
 
 TEST(DelayEngine, PingPongAlternatesSidesAndScalesOncePerRoundTrip) {
   const double tL = 3000.0, tR = 5000.0, feedback = 0.5;
-  DelayEngine engine = Prepared(Plain(tL / kFs, tR / kFs, feedback, 1));
+  DelayEngine engine = Prepared(Plain(tL / kFs, tR / kFs, feedback, EchoRouting::kPingPong));
   std::vector<double> inL(30000, 0.0), inR(30000, 0.0);
   inL[static_cast<std::size_t>(kLatency)] = kTiny;  // the lines take the mono sum of the inputs
   const Output out = RunFrames(engine, inL, inR);
@@ -293,7 +294,7 @@ TEST(DelayEngine, ResetForgetsTheEchoesAndBehavesLikeAFreshEngine) {
 }
 
 TEST(DelayEngine, ProcessingAndSettingsChangesDoNotAllocate) {
-  EngineSettings settings = Plain(0.3, 0.2, 0.7, 1);
+  EngineSettings settings = Plain(0.3, 0.2, 0.7, EchoRouting::kPingPong);
   DelayEngine engine = Prepared(settings);
   Saturator left, right;
   left.Prepare(kFs);
@@ -339,10 +340,11 @@ TEST(DelayEngine, EchoesNeverGrowOutOfSilence) {
   // the compander has let go (about a minute after the input stops) only the loop gain limit keeps it down.
   struct Case {
     double wobble;
-    int pingPong;
+    EchoRouting pingPong;
   };
-  for (const Case c : {Case{2.0, 0}, Case{1.0, 0}, Case{2.0, 1}}) {
-    SCOPED_TRACE(testing::Message() << "wobble " << c.wobble << ", ping-pong " << c.pingPong);
+  for (const Case c : {Case{2.0, EchoRouting::kSeparateLines}, Case{1.0, EchoRouting::kSeparateLines},
+                       Case{2.0, EchoRouting::kPingPong}}) {
+    SCOPED_TRACE(testing::Message() << "wobble " << c.wobble << ", ping-pong " << static_cast<int>(c.pingPong));
     EngineSettings settings = Plain(0.2648, 0.2648, 0.95, c.pingPong);
     settings.toneHz = 16000.0;
     settings.wobble = c.wobble;

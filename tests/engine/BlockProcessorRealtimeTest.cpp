@@ -35,7 +35,7 @@ TEST(BlockProcessorRealtime, ProcessesWithoutAllocatingOrLockingAfterReset) {
   constexpr int32_t kMaxBlock = 512;
   BlockParameters parameters;
   parameters.sync = 0.0;
-  parameters.settings = {0.3, 0.4, 0.5, 0, 0.5, 0.371, 20.0, 20000.0, 16000.0, 1.0};
+  parameters.settings = {0.3, 0.4, 0.5, EchoRouting::kSeparateLines, 0.5, 0.371, 20.0, 20000.0, 16000.0, 1.0};
   BlockProcessor processor(shared, true, &BlockProcessor::SteadyNowNs);
   processor.Reset(48000.0, 2, kMaxBlock, parameters);
 
@@ -67,7 +67,7 @@ TEST(BlockProcessorRealtime, ProcessesWithoutAllocatingOrLockingAfterReset) {
       parameters.settings.timeLeftSec = 0.001 + 3.0 * unit(random);
       parameters.settings.timeRightSec = 0.001 + 3.0 * unit(random);
       parameters.settings.feedback = 0.95 * unit(random);
-      parameters.settings.pingPong = (block / 25) % 2;
+      parameters.settings.pingPong = static_cast<EchoRouting>((block / 25) % 2);
       parameters.settings.lowCutHz = 20.0 + 1980.0 * unit(random);
       parameters.settings.highCutHz = 1000.0 + 19000.0 * unit(random);
       parameters.settings.wobble = 2.0 * unit(random);

@@ -29,7 +29,7 @@ BlockParameters TestParameters() {
   BlockParameters parameters;
   parameters.sync = 0.0;
   parameters.mixPercent = 100.0;
-  parameters.settings = {0.5, 0.5, 0.3, 0, 0.5, 0.371, 20.0, 20000.0, 16000.0, 0.0};
+  parameters.settings = {0.5, 0.5, 0.3, EchoRouting::kSeparateLines, 0.5, 0.371, 20.0, 20000.0, 16000.0, 0.0};
   return parameters;
 }
 
@@ -135,7 +135,7 @@ TEST(BlockProcessor, PingPongBouncesTheEchoToTheRight) {
   Rig rig;
   rig.params.settings.timeLeftSec = 0.1;
   rig.params.settings.timeRightSec = 0.15;
-  rig.params.settings.pingPong = 1;
+  rig.params.settings.pingPong = EchoRouting::kPingPong;
   const Channels out = rig.Run(Impulse(2, 20000), 2);
   EXPECT_EQ(EchoOnset(out[0], 1), 4800);
   EXPECT_EQ(EchoOnset(out[1], 1), 12000);
@@ -146,7 +146,7 @@ TEST(BlockProcessor, PingPongOnAMonoOutputKeepsTheRightEchoes) {
   Rig rig;
   rig.params.settings.timeLeftSec = 0.1;
   rig.params.settings.timeRightSec = 0.15;
-  rig.params.settings.pingPong = 1;
+  rig.params.settings.pingPong = EchoRouting::kPingPong;
   const Channels out = rig.Run(Impulse(1, 20000), 1);
   EXPECT_EQ(EchoOnset(out[0], 1), 4800);
   EXPECT_EQ(EchoOnset(out[0], 6000), 12000);
