@@ -2,6 +2,7 @@
 // agreement between the editor's size and the host's view. Owned by the plug-in object.
 #pragma once
 
+#include "EditorGeometry.h"
 #include "IGEditorDelegate.h"
 #include "IGraphics.h"
 
@@ -10,13 +11,7 @@
 
 namespace pelloquine::editor {
 
-inline constexpr int kEditorWidth = 1000;
-inline constexpr int kEditorHeight = 456;
 inline constexpr int kEditorFPS = 60;
-inline constexpr float kMinUIScale = 0.75f;
-inline constexpr float kMaxUIScale = 2.f;
-// The single-precision number nearest to 1000 / 456.
-inline constexpr float kEditorAspect = 2.1929824f;
 
 // A platform scale that is zero, negative or not a number counts as 1.
 float UsablePlatformScale(float platformScale);

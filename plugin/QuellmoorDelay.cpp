@@ -34,12 +34,12 @@ iplug::Config MakeConfig() {
       .plugDoesChunks = true,
       .plugType = iplug::EPlugType::kEffect,
       .plugHasUI = true,
-      .plugWidth = 1000,
-      .plugHeight = 456,
-      .plugMinWidth = 750,
-      .plugMaxWidth = 2000,
-      .plugMinHeight = 342,
-      .plugMaxHeight = 912,
+      .plugWidth = pelloquine::editor::kEditorWidth,
+      .plugHeight = pelloquine::editor::kEditorHeight,
+      .plugMinWidth = pelloquine::editor::kMinEditorWidth,
+      .plugMaxWidth = pelloquine::editor::kMaxEditorWidth,
+      .plugMinHeight = pelloquine::editor::kMinEditorHeight,
+      .plugMaxHeight = pelloquine::editor::kMaxEditorHeight,
       .plugHostResize = true,
   };
 }
