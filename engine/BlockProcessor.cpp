@@ -3,6 +3,7 @@
 
 #include "DspCommon.h"
 #include "FlushToZero.h"
+#include "OutputGain.h"
 
 #include <algorithm>
 #include <chrono>
@@ -68,7 +69,7 @@ void BlockProcessor::Reset(double sampleRate, int32_t declaredInputChannels, int
 
   SetRateConstants(dsp::EffectiveSampleRate(sampleRate));
   mMixSnap = true;
-  mOutputGainTargetDb = std::clamp(parameters.outputDb, -24.0, 24.0);
+  mOutputGainTargetDb = ClampOutputGainDb(parameters.outputDb);
   mOutputGainCurrentDb = mOutputGainTargetDb;  // no glide after a reset
   const bool active = !IsOn(parameters.bypass);
   mProcessingActive = mWasProcessing = active;
@@ -160,7 +161,7 @@ void BlockProcessor::ProcessFrames(const double* const* inputs, int32_t inputCha
   mMixTarget = std::clamp(parameters.mixPercent / 100.0, 0.0, 1.0);
   if (mMixSnap) mMixCurrent = mMixTarget;
   mMixSnap = false;
-  mOutputGainTargetDb = std::clamp(parameters.outputDb, -24.0, 24.0);
+  mOutputGainTargetDb = ClampOutputGainDb(parameters.outputDb);
 
   const bool monoSum = settings.pingPong == EchoRouting::kPingPong;
   const bool meters = mShared.editorOpen.load();
@@ -232,7 +233,7 @@ void BlockProcessor::ProcessFrames(const double* const* inputs, int32_t inputCha
       if (std::abs(mOutputGainTargetDb - mOutputGainCurrentDb) < 0.001) mOutputGainCurrentDb = mOutputGainTargetDb;
     }
     if (mOutputGainCurrentDb != 0.0) {  // exactly 0 dB passes bit-exact
-      const double gain = std::pow(10.0, mOutputGainCurrentDb / 20.0);
+      const double gain = OutputGainLinear(mOutputGainCurrentDb);
       outL *= gain;
       outR *= gain;
     }
