@@ -92,38 +92,38 @@ TEST(WidthProcessor, DetectorVerdicts) {
   struct Case {
     const char* what;
     double sideFraction;  // share of independent noise on the right
-    std::int32_t decision;
+    WidthVerdict decision;
   };
   const Case cases[] = {
-      {"identical channels", 0.0, 2},
-      {"independent noise", 1.0, 1},
-      {"side 25 dB under mid, nothing remembered", 0.11, 1},
+      {"identical channels", 0.0, WidthVerdict::kMono},
+      {"independent noise", 1.0, WidthVerdict::kStereo},
+      {"side 25 dB under mid, nothing remembered", 0.11, WidthVerdict::kStereo},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WidthProcessor w = Prepared(0.0f, WidthMode::kAuto);
     Process(w, Noise(kWindow - 1, 0.5, 0.5, c.sideFraction));
-    EXPECT_EQ(w.Decision(), 0);
+    EXPECT_EQ(w.Decision(), WidthVerdict::kNone);
     Process(w, Noise(1, 0.5, 0.5, c.sideFraction));
     EXPECT_EQ(w.Decision(), c.decision);
-    EXPECT_EQ(w.IsMono(), c.decision == 2);
+    EXPECT_EQ(w.IsMono(), c.decision == WidthVerdict::kMono);
   }
 }
 
 TEST(WidthProcessor, MiddleBandKeepsTheRememberedVerdict) {
   WidthProcessor w = Prepared(0.0f, WidthMode::kAuto);
   Process(w, Noise(kWindow, 0.5, 0.5, 0.0));
-  ASSERT_EQ(w.Decision(), 2);
+  ASSERT_EQ(w.Decision(), WidthVerdict::kMono);
   Process(w, Noise(2 * 48000, 0.0, 0.0));  // 2 s of silence re-arm the detector
-  EXPECT_EQ(w.Decision(), 2);              // the old verdict stays in force meanwhile
+  EXPECT_EQ(w.Decision(), WidthVerdict::kMono);              // the old verdict stays in force meanwhile
   Process(w, Noise(kWindow, 0.5, 0.5, 0.11));
-  EXPECT_EQ(w.Decision(), 2);
+  EXPECT_EQ(w.Decision(), WidthVerdict::kMono);
 }
 
 TEST(WidthProcessor, QuietInputGivesNoVerdict) {
   WidthProcessor w = Prepared(0.0f, WidthMode::kAuto);
   Process(w, Noise(3 * kWindow, 0.0009, 0.0009));
-  EXPECT_EQ(w.Decision(), 0);
+  EXPECT_EQ(w.Decision(), WidthVerdict::kNone);
   EXPECT_FALSE(w.IsMono());
   w.SetMonoInput(true);
   EXPECT_TRUE(w.IsMono());
@@ -133,10 +133,10 @@ TEST(WidthProcessor, ChangingTheModeForgetsTheVerdict) {
   WidthProcessor w = Prepared(0.0f, WidthMode::kAuto);
   Process(w, Noise(kWindow, 0.5, 0.5, 0.0));
   w.Configure({0.3f, WidthMode::kAuto});
-  EXPECT_EQ(w.Decision(), 2);
+  EXPECT_EQ(w.Decision(), WidthVerdict::kMono);
   w.Configure({0.3f, WidthMode::kStereo});
   w.Configure({0.3f, WidthMode::kAuto});
-  EXPECT_EQ(w.Decision(), 0);
+  EXPECT_EQ(w.Decision(), WidthVerdict::kNone);
 }
 
 TEST(WidthProcessor, DecorrelatorRestartsFromSilentRings) {
