@@ -141,7 +141,7 @@ TEST(DelayEngine, CompanderHoldsTheEchoesUnderTheInput) {
   // level, so the echo (the delayed input plus that part) stays within about twice the input.
   const double amplitude = 0.5;
   DelayEngine engine = Prepared(Plain(0.1, 0.1, 0.95));
-  const std::vector<double> tone = dsptest::Sine(440.0, kFs, static_cast<std::size_t>(5 * kFs), amplitude);
+  const std::vector<double> tone = qm::test::Sine(440.0, kFs, static_cast<std::size_t>(5 * kFs), amplitude);
   const Output out = RunFrames(engine, tone, tone);
   double lastSecondPeak = 0.0;
   for (std::size_t n = out.left.size() - static_cast<std::size_t>(kFs); n < out.left.size(); ++n)
@@ -170,15 +170,15 @@ Modulation MeasureModulation(double wobble) {
   settings.wobble = wobble;
   DelayEngine engine = Prepared(settings);
   const double freqHz = 4800.0;  // 10 samples per period
-  const std::vector<double> tone = dsptest::Sine(freqHz, kFs, static_cast<std::size_t>(1.5 * kFs), 0.5);
+  const std::vector<double> tone = qm::test::Sine(freqHz, kFs, static_cast<std::size_t>(1.5 * kFs), 0.5);
   const Output out = RunFrames(engine, tone, tone);
 
   double minDb = 1e9, maxDb = -1e9, minPhase = 1e9, maxPhase = -1e9;
   for (std::size_t n = static_cast<std::size_t>(0.2 * kFs); n + 10 < out.left.size(); ++n) {
     std::complex<double> z = 0.0;
-    for (std::size_t k = n; k < n + 10; ++k) z += out.left[k] * std::polar(1.0, -2.0 * dsptest::kPi * freqHz * k / kFs);
-    minDb = std::min(minDb, dsptest::Db(std::abs(z)));
-    maxDb = std::max(maxDb, dsptest::Db(std::abs(z)));
+    for (std::size_t k = n; k < n + 10; ++k) z += out.left[k] * std::polar(1.0, -2.0 * qm::test::kPi * freqHz * k / kFs);
+    minDb = std::min(minDb, qm::test::Db(std::abs(z)));
+    maxDb = std::max(maxDb, qm::test::Db(std::abs(z)));
     minPhase = std::min(minPhase, std::arg(z));
     maxPhase = std::max(maxPhase, std::arg(z));
   }
@@ -187,7 +187,7 @@ Modulation MeasureModulation(double wobble) {
 
 TEST(DelayEngine, WobbleSetsWowAndFlutterDepth) {
   const double wowDepthSamples = 0.2555539791509497;
-  const double radiansPerSample = 2.0 * dsptest::kPi * 4800.0 / kFs;
+  const double radiansPerSample = 2.0 * qm::test::kPi * 4800.0 / kFs;
   struct Case {
     double wobble, usedWobble;
   };
@@ -299,7 +299,7 @@ TEST(DelayEngine, ProcessingAndSettingsChangesDoNotAllocate) {
   Saturator left, right;
   left.Prepare(kFs);
   right.Prepare(kFs);
-  const long allocations = dsptest::AllocationsDuring([&] {
+  const long allocations = qm::test::AllocationsDuring([&] {
     for (int block = 0; block < 20; ++block) {
       settings.timeLeftSec = 0.1 + 0.05 * block;
       settings.lowCutHz = 100.0 + block;
@@ -349,7 +349,7 @@ TEST(DelayEngine, EchoesNeverGrowOutOfSilence) {
     settings.toneHz = 16000.0;
     settings.wobble = c.wobble;
     DelayEngine engine = Prepared(settings);
-    const std::vector<double> burst = dsptest::Sine(300.0, kFs, static_cast<std::size_t>(kFs), 0.5);
+    const std::vector<double> burst = qm::test::Sine(300.0, kFs, static_cast<std::size_t>(kFs), 0.5);
     RunFrames(engine, burst, burst);
 
     const std::vector<double> peaks = SilentWindowPeaks(engine, 150.0, 10.0);

@@ -50,7 +50,7 @@ TEST(BlockProcessorRealtime, ProcessesWithoutAllocatingOrLockingAfterReset) {
   }
 
   tCountingLocks = true;
-  const long allocations = dsptest::AllocationsDuring([&] {
+  const long allocations = qm::test::AllocationsDuring([&] {
     for (int block = 0; block < 4000; ++block) {
       // Everything a user and a host change between blocks, including what redesigns filters,
       // switches routing, crossfades the bypass, trips the output guard and exceeds the block size.
@@ -97,7 +97,7 @@ TEST(BlockProcessorRealtime, ProcessesWithoutAllocatingOrLockingAfterReset) {
 
 TEST(BlockProcessorRealtime, TheCountersSeeAllocationsAndLocks) {
   std::vector<double>* allocated = nullptr;
-  EXPECT_GE(dsptest::AllocationsDuring([&] { allocated = new std::vector<double>(16); }), 1);
+  EXPECT_GE(qm::test::AllocationsDuring([&] { allocated = new std::vector<double>(16); }), 1);
   delete allocated;
   pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;
   tCountingLocks = true;

@@ -2,6 +2,7 @@
 // the echoes, tap tempo, input modes, ping-pong on mono outputs, the output guard and the meters.
 #include "BlockProcessor.h"
 #include "FlushToZero.h"
+#include "SignalMeasure.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,11 @@
 
 namespace {
 
-using Channels = std::vector<std::vector<double>>;
+using qm::test::Channels;
+using qm::test::EchoOnset;
+using qm::test::Impulse;
+using qm::test::Peak;
+using qm::test::Silence;
 
 constexpr int32_t kBlock = 512;
 
@@ -33,14 +38,6 @@ BlockParameters TestParameters() {
   return parameters;
 }
 
-Channels Silence(int channels, int64_t frames) { return Channels(channels, std::vector<double>(frames, 0.0)); }
-
-Channels Impulse(int channels, int64_t frames) {
-  Channels signal = Silence(channels, frames);
-  for (auto& channel : signal) channel[0] = 0.5;
-  return signal;
-}
-
 Channels Noise(int channels, int64_t frames, uint32_t seed) {
   std::mt19937 random(seed);
   std::uniform_real_distribution<double> sample(-0.25, 0.25);
@@ -48,21 +45,6 @@ Channels Noise(int channels, int64_t frames, uint32_t seed) {
   for (auto& channel : signal)
     for (double& x : channel) x = sample(random);
   return signal;
-}
-
-double Peak(const std::vector<double>& channel, int64_t from, int64_t to) {
-  double peak = 0.0;
-  for (int64_t i = from; i < std::min<int64_t>(to, channel.size()); ++i) peak = std::max(peak, std::abs(channel[i]));
-  return peak;
-}
-
-// First frame at or after `from` above 1 % of the loudest frame from there on; -1 when silent.
-int64_t EchoOnset(const std::vector<double>& channel, int64_t from) {
-  const double peak = Peak(channel, from, channel.size());
-  if (peak == 0.0) return -1;
-  for (int64_t i = from; i < static_cast<int64_t>(channel.size()); ++i)
-    if (std::abs(channel[i]) > 0.01 * peak) return i;
-  return -1;
 }
 
 class Rig {

@@ -2,6 +2,7 @@
 // ping-pong on stereo and mono outputs, the dry path, channel layouts and the output-guard switch.
 #include "BundleFixture.h"
 #include "ScopedEnvironment.h"
+#include "SignalMeasure.h"
 
 #include <cstdlib>
 #include <functional>
@@ -18,7 +19,10 @@ using vst3host::AudioBlock;
 
 namespace {
 
-using Channels = std::vector<std::vector<double>>;
+using qm::test::Channels;
+using qm::test::EchoOnset;
+using qm::test::Impulse;
+using qm::test::Peak;
 using PlainValues = std::vector<std::pair<ParamID, double>>;
 
 constexpr ParamID kBypass = 0, kTimeL = 1, kTimeR = 2, kSync = 5, kLink = 6, kPingPong = 8, kDrive = 9, kWobble = 12,
@@ -63,26 +67,11 @@ class BlockProcessingTest : public BundleTest {
   }
 };
 
-Channels Impulse(int channels, int frames) {
-  Channels signal(channels, std::vector<double>(frames, 0.0));
-  for (auto& channel : signal) channel[0] = 0.5;
-  return signal;
-}
-
 Channels TestSignal(int channels, int frames) {
   Channels signal(channels, std::vector<double>(frames));
   for (int c = 0; c < channels; ++c)
     for (int i = 0; i < frames; ++i) signal[c][i] = qm::test::TestSignal(c, i);
   return signal;
-}
-
-// First frame from `from` on above 1 % of the loudest one there: where an echo starts.
-int EchoOnset(const std::vector<double>& channel, int from) {
-  double peak = 0.0;
-  for (size_t i = from; i < channel.size(); ++i) peak = std::max(peak, std::abs(channel[i]));
-  for (size_t i = from; i < channel.size(); ++i)
-    if (peak > 0.0 && std::abs(channel[i]) > 0.01 * peak) return static_cast<int>(i);
-  return -1;
 }
 
 TEST_F(BlockProcessingTest, FirstEchoArrivesAfterTheDelayTimeTheParametersGive) {
@@ -153,12 +142,6 @@ TEST_F(BlockProcessingTest, TheDryPathIsBitExact) {
   ASSERT_EQ(half.size(), 2u);
   for (int c = 0; c < 2; ++c)
     for (int i = 0; i < 24000; ++i) ASSERT_EQ(half[c][i], in[c][i]) << "before the first echo, at " << i;
-}
-
-double Peak(const std::vector<double>& channel, int from, int to) {
-  double peak = 0.0;
-  for (int i = from; i < to; ++i) peak = std::max(peak, std::abs(channel[i]));
-  return peak;
 }
 
 TEST_F(BlockProcessingTest, EachParameterReachesTheProcessing) {
