@@ -4,10 +4,12 @@
 #include "ScopedEnvironment.h"
 #include "SignalMeasure.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <limits>
 #include <optional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -210,6 +212,57 @@ TEST_F(BlockProcessingTest, OnlyTheWordOffSwitchesTheOutputGuardOff) {
         for (int i = 512; i < 1024; ++i) ASSERT_EQ(out[c][i], in[c][i]) << c << " " << i;
     } else {
       EXPECT_TRUE(std::isnan(out[0][700]));
+    }
+  }
+}
+
+TEST_F(BlockProcessingTest, OutputStaysFiniteAtExtremeSettingsWithTheGuardOff) {
+  // Without the guard a fault in the processing shows as a sample that is not finite.
+  const qm::test::OutputGuardOff guardOff;
+  constexpr int kParameters = kOutput + 1;
+  constexpr int kBlock = 509; // prime: parameter points land anywhere in the engine's smoothing
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  // Each parameter at one of its ends or anywhere between, drawn afresh for every case.
+  const auto extremeValue = [&] {
+    const double draw = unit(random);
+    return draw < 0.4 ? 0.0 : draw < 0.8 ? 1.0 : unit(random);
+  };
+  // Loud inputs: a full-scale square, full-scale noise, DC and a train of clicks.
+  const std::function<double(int channel, long frame)> inputs[] = {
+      [](int channel, long frame) { return (frame / (240 + 60 * channel)) % 2 ? 1.0 : -1.0; },
+      [&](int, long) { return 2.0 * unit(random) - 1.0; },
+      [](int channel, long) { return channel ? -1.0 : 1.0; },
+      [](int, long frame) { return frame % 4801 == 0 ? 1.0 : 0.0; },
+  };
+  const double rates[] = {22050.0, 48000.0, 192000.0};
+  const double tempos[] = {1.0, 120.0, 999.0};
+  for (int n = 0; n < 24; ++n) {
+    const double rate = rates[n % 3];
+    const int32 sampleSize = n % 2 ? kSample32 : kSample64;
+    SCOPED_TRACE(testing::Message() << "case " << n << " at " << rate << " Hz");
+    auto plugin = NewPlugin();
+    ASSERT_TRUE(plugin);
+    ASSERT_EQ(plugin->Setup(rate, kBlock, sampleSize), kResultOk);
+    ASSERT_EQ(plugin->SetActive(true), kResultOk);
+    ASSERT_EQ(plugin->SetProcessing(true), kResultOk);
+    AudioBlock block(2, 2, kBlock, sampleSize);
+    block.Context().sampleRate = rate;
+    block.Context().tempo = tempos[(n / 3) % 3];
+    const auto& input = inputs[n % 4];
+    const long frames = static_cast<long>(1.5 * rate);
+    for (long start = 0; start < frames; start += kBlock) {
+      // New extremes at the start and, every few blocks, again inside the block.
+      if (start == 0 || (start / kBlock) % 7 == 0) {
+        const int32 offset = start == 0 ? 0 : static_cast<int32>(random() % kBlock);
+        for (ParamID id = 0; id < kParameters; ++id) block.Changes().AddPoint(id, offset, extremeValue());
+      }
+      for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < kBlock; ++i) block.SetInput(c, i, input(c, start + i));
+      ASSERT_EQ(block.Process(*plugin->Processor(), kBlock), kResultOk);
+      for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < kBlock; ++i)
+          ASSERT_TRUE(std::isfinite(block.Output(c, i))) << "channel " << c << " at " << start + i;
     }
   }
 }
