@@ -1,4 +1,4 @@
-// Construction, parameter changes, engine settings and the audio hook of the plug-in class.
+// The plug-in class: construction, host initialisation, editor hooks, parameter changes, engine settings, audio.
 #include "QuellmoorDelay.h"
 
 #include "IGraphicsLinux.h"
