@@ -51,8 +51,9 @@ public:
   // Taken by the idle handler: rebuild the editor in the new accent colour.
   bool TakeRestyleRequest() { return mRestyleRequest.exchange(false); }
   // The editor size the last host state or user preset brought (0 x 0: none).
-  int32_t GetStoredEditorWidth() const { return mStoredEditorWidth.load(); }
-  int32_t GetStoredEditorHeight() const { return mStoredEditorHeight.load(); }
+  pelloquine::editor::EditorSize GetStoredEditorSize() const {
+    return {mStoredEditorWidth.load(), mStoredEditorHeight.load()};
+  }
 
   // The preset bar's actions and the current preset (UI thread).
   PresetActions& Presets() { return mPresets; }

@@ -100,7 +100,7 @@ TEST_F(EditorTest, AHostStateLeavesAnOpenEditorAlone) {
   RestoreEditorSize(instance, 1500, 684);
   EXPECT_FLOAT_EQ(ui.GetDrawScale(), 1.f);
   EXPECT_EQ(delay.GetEditorWidth(), 1000);
-  EXPECT_EQ(delay.GetStoredEditorWidth(), 1500);
+  EXPECT_EQ(delay.GetStoredEditorSize().width, 1500);
 }
 
 TEST_F(EditorTest, AUserPresetBringsItsScaleWithinTheRange) {

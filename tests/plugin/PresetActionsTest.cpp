@@ -61,7 +61,7 @@ TEST_F(PresetActionsTest, FactoryPresetKeepsOutputInputModeAccentAndEditorSize) 
   EXPECT_EQ(instance.Value(kPingPong), 0);
   EXPECT_EQ(instance.Value(kOutput), 3);
   EXPECT_EQ(delay.GetAccentIndex(), 5);
-  EXPECT_EQ(delay.GetStoredEditorWidth(), 0);
+  EXPECT_EQ(delay.GetStoredEditorSize().width, 0);
   EXPECT_EQ(delay.Presets().GetCurrentPresetName(), "Warm and wide delay");
   EXPECT_TRUE(delay.Presets().IsCurrentPresetFactory());
   EXPECT_FALSE(delay.Presets().IsCurrentPresetModified());
@@ -85,7 +85,7 @@ TEST_F(PresetActionsTest, UserPresetKeepsOutputAndInputModeButBringsAccentAndSiz
   EXPECT_EQ(instance.Value(kOutput), 3);
   EXPECT_EQ(delay.GetAudioShared().inputMode, InputMode::kAuto);
   EXPECT_EQ(delay.GetAccentIndex(), 1);
-  EXPECT_EQ(delay.GetStoredEditorWidth(), 1500);
+  EXPECT_EQ(delay.GetStoredEditorSize().width, 1500);
   EXPECT_EQ(delay.Presets().GetCurrentPresetName(), "Mine");
   EXPECT_FALSE(delay.Presets().IsCurrentPresetFactory());
   EXPECT_EQ(delay.Presets().UserPresetNames(), std::vector<std::string>{"Mine"});

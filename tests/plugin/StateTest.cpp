@@ -75,8 +75,8 @@ TEST_F(StateTest, ProjectRoundTripRestoresEverything) {
     EXPECT_EQ(restored.Value(i), saved.values[size_t(i)]) << "parameter " << i;
   EXPECT_EQ(delay.GetAccentIndex(), 2);
   EXPECT_EQ(delay.GetAudioShared().inputMode, InputMode::kStereo);
-  EXPECT_EQ(delay.GetStoredEditorWidth(), 1500);
-  EXPECT_EQ(delay.GetStoredEditorHeight(), 684);
+  EXPECT_EQ(delay.GetStoredEditorSize().width, 1500);
+  EXPECT_EQ(delay.GetStoredEditorSize().height, 684);
   EXPECT_EQ(delay.Presets().GetCurrentPresetName(), "Echo");
   EXPECT_TRUE(delay.Presets().IsCurrentPresetFactory());
   EXPECT_TRUE(delay.GetBypassed());
