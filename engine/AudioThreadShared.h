@@ -11,6 +11,9 @@ enum class InputMode : int32_t {
   kLeftOnly = 2,  // the right input is ignored on the wet side; the dry signal keeps both
 };
 
+// Lock-free, or the audio thread could wait on a hidden lock.
+static_assert(std::atomic<InputMode>::is_always_lock_free && std::atomic<double>::is_always_lock_free);
+
 // The plug-in object owns one; the block processing holds a reference to it. The audio thread never
 // waits for any of them: requests are taken with an exchange, results stored. Writer -> reader.
 struct AudioThreadShared {
