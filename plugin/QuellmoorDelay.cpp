@@ -1,7 +1,7 @@
 // Construction, parameter changes, engine settings and the audio hook of the plug-in class.
 #include "QuellmoorDelay.h"
 
-#include "IGraphicsLinux.h"
+#include "MakeGraphics.h"
 #include "ProductInfo.h"
 
 #include <algorithm>
