@@ -190,3 +190,20 @@ TEST(IdleTimer, AnInstanceLeavingDuringARoundCostsTheOthersNoTick) {
     EXPECT_EQ(plugs[stayer]->ticks, plugs[1]->ticks) << c.leaver;
   }
 }
+
+namespace {
+
+// Destroyed after every static that the timer and the UI lock could have made for themselves.
+struct ReleasedAtExit {
+  ~ReleasedAtExit() { plug.reset(); }
+  std::unique_ptr<CountingPlug> plug;
+} gReleasedAtExit;
+
+} // namespace
+
+TEST(IdleTimer, AnInstanceCanStillLeaveFromAStaticDestructorAtExit) {
+  gReleasedAtExit.plug = std::make_unique<CountingPlug>();
+  gReleasedAtExit.plug->StartIdleTimer();
+  ASSERT_TRUE(WaitFor([] { return gReleasedAtExit.plug->ticks >= 1; }));
+  // The process ends with the instance still joined, as with a host that destroys it late.
+}
