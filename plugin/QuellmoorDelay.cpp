@@ -1,7 +1,7 @@
 // The plug-in class: construction, host initialisation, editor hooks, parameter changes, engine settings, audio.
 #include "QuellmoorDelay.h"
 
-#include "IGraphicsLinux.h"
+#include "MakeGraphics.h"
 #include "ProductInfo.h"
 
 #include <algorithm>

@@ -4,6 +4,7 @@
 
 #include "EventLoop.h"
 #include "IGraphics.h"
+#include "MakeGraphics.h"
 
 // Xlib's own types, declared here so that its macros (None, Bool, Status, ...) stay out of every
 // file that includes this one.
@@ -59,9 +60,5 @@ private:
   EventLoop::HandlerId mFrameTimer = 0;
   bool mWindowDestroyed = false;
 };
-
-// Makes the platform's graphics object: logical size, frames per second, initial draw scale
-// (not finite or not positive counts as 1; clamped to the graphics object's limits).
-IGraphics* MakeGraphics(IGEditorDelegate& delegate, int width, int height, int fps, float drawScale);
 
 } // namespace iplug::igraphics

@@ -67,6 +67,7 @@ TEST(QuellmoorDelayLifecycle, DestructionStopsTheRunningIdleTimerPromptly) {
   {
     std::lock_guard lock(iplug::UiLock()); // as the factory holds it
     delay.emplace(iplug::InstanceInfo{});
+    delay->StartIdleTimer();
   }
   std::this_thread::sleep_for(50ms); // the timer ticks meanwhile
   const auto start = std::chrono::steady_clock::now();

@@ -90,7 +90,7 @@ protected:
     instance.OpenEditor();
   }
 
-  std::unique_lock<std::recursive_mutex> uiLock{iplug::UiLock()};
+  std::unique_lock<iplug::UiMutex> uiLock{iplug::UiLock()};
   Instance instance;
   QuellmoorDelay& delay = *instance.delay;
 };
