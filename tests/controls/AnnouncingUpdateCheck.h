@@ -22,13 +22,18 @@ public:
   explicit AnnouncingUpdateCheck(const std::string& version = "1.3.0") {
     const std::string feed = R"({"quellmoor-delay":{"version":")" + version + R"(","page":"/quellmoor-delay"}})";
     EXPECT_TRUE(updates::WriteFileAtomically(mFolder / "updates.json", updates::FormatCacheText({kNow - 60, feed})));
+    mCheck = MakeCheck();
+  }
+
+  // A check on this maker folder, as every instance of the plug-in makes one.
+  std::unique_ptr<updates::UpdateCheck> MakeCheck() const {
     updates::UpdateCheck::Config config;
     config.productKey = "quellmoor-delay";
     config.currentVersion = "1.2.1";
     config.folder = mFolder;
     config.now = [] { return kNow; };
     config.fetch = [](const std::string&, std::stop_token) { return updates::HttpResult{}; };
-    mCheck = std::make_unique<updates::UpdateCheck>(std::move(config));
+    return std::make_unique<updates::UpdateCheck>(std::move(config));
   }
 
   updates::UpdateCheck& Check() { return *mCheck; }
