@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -97,7 +98,18 @@ protected:
   uint32_t mTimeMs = 0;
 };
 
+// Hosts switch the process locale; the menu's numbers keep their points.
+class DecimalCommaLocale {
+public:
+  DecimalCommaLocale() : mPrevious(std::setlocale(LC_ALL, nullptr)) { std::setlocale(LC_ALL, "de_DE.UTF-8"); }
+  ~DecimalCommaLocale() { std::setlocale(LC_ALL, mPrevious.c_str()); }
+
+private:
+  std::string mPrevious;
+};
+
 TEST_F(SettingsMenuTest, ListsTwentyItemsWithTheCurrentSettingsChecked) {
+  const DecimalCommaLocale locale;
   AttachMenu(RecordingCallbacks());
   EXPECT_TRUE(mMenu->IsHidden());
   EXPECT_TRUE(mMenu->GetIgnoreMouse());
