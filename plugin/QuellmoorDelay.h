@@ -64,6 +64,12 @@ public:
   // --- The editor's window and scale (UI thread).
   float GetUIScale() const { return mEditorWindow.GetUIScale(); }
   void SetUIScale(float scale) { mEditorWindow.SetUIScale(scale); }
+  // The settings menu's callbacks (QuellmoorDelaySettings.cpp).
+  int GetInputModeSetting() const;
+  void SetInputModeSetting(int mode);
+  void SetWindowScaleSetting(float scale);
+  int GetAccentSetting() const;
+  void SetAccentSetting(int accentIndex);
   bool ConstrainEditorResize(int& width, int& height) const override;
   void OnParentWindowResize(int width, int height) override;
   // While the editor is open the audio side knows it, and the preset actions speak through the
