@@ -2,7 +2,6 @@
 // configuration and the state chunk.
 #pragma once
 
-namespace pelloquine::editor {
 
 inline constexpr int kEditorWidth = 1000;
 inline constexpr int kEditorHeight = 456;
@@ -16,4 +15,3 @@ inline constexpr int kMaxEditorWidth = static_cast<int>(kEditorWidth * kMaxUISca
 inline constexpr int kMinEditorHeight = static_cast<int>(kEditorHeight * kMinUIScale); // 342
 inline constexpr int kMaxEditorHeight = static_cast<int>(kEditorHeight * kMaxUIScale); // 912
 
-} // namespace pelloquine::editor

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace pelloquine::editor {
 
 namespace {
 
@@ -139,4 +138,3 @@ void EditorWindow::RefreshPlatformScale() {
     mPlatformScale.store(UsablePlatformScale(ui->GetPlatformWindowScale()));
 }
 
-} // namespace pelloquine::editor

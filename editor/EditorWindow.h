@@ -9,7 +9,6 @@
 #include <atomic>
 #include <functional>
 
-namespace pelloquine::editor {
 
 inline constexpr int kEditorFPS = 60;
 
@@ -65,4 +64,3 @@ private:
   std::atomic<float> mPlatformScale{1.f};
 };
 
-} // namespace pelloquine::editor

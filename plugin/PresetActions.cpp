@@ -78,7 +78,7 @@ void PresetActions::ApplyPresetState(const PresetRecord& record, bool isFactory)
 
   // A user preset brings its editor scale along; SetUIScale keeps it within the editor's range.
   if (!isFactory) {
-    const float scale = static_cast<float>(mPlugin.GetStoredEditorSize().width) / pelloquine::editor::kEditorWidth;
+    const float scale = static_cast<float>(mPlugin.GetStoredEditorSize().width) / kEditorWidth;
     if (scale > 0.f && std::abs(scale - mPlugin.GetUIScale()) > 0.01f)
       mPlugin.SetUIScale(scale);
   }

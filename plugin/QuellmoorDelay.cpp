@@ -34,12 +34,12 @@ iplug::Config MakeConfig() {
       .plugDoesChunks = true,
       .plugType = iplug::EPlugType::kEffect,
       .plugHasUI = true,
-      .plugWidth = pelloquine::editor::kEditorWidth,
-      .plugHeight = pelloquine::editor::kEditorHeight,
-      .plugMinWidth = pelloquine::editor::kMinEditorWidth,
-      .plugMaxWidth = pelloquine::editor::kMaxEditorWidth,
-      .plugMinHeight = pelloquine::editor::kMinEditorHeight,
-      .plugMaxHeight = pelloquine::editor::kMaxEditorHeight,
+      .plugWidth = kEditorWidth,
+      .plugHeight = kEditorHeight,
+      .plugMinWidth = kMinEditorWidth,
+      .plugMaxWidth = kMaxEditorWidth,
+      .plugMinHeight = kMinEditorHeight,
+      .plugMaxHeight = kMaxEditorHeight,
       .plugHostResize = true,
   };
 }
@@ -71,7 +71,7 @@ bool OutputGuardEnabledFromEnvironment() {
 QuellmoorDelay::QuellmoorDelay(const iplug::InstanceInfo& info) : QuellmoorDelay(info, iplug::igraphics::MakeGraphics) {}
 
 QuellmoorDelay::QuellmoorDelay(const iplug::InstanceInfo& info,
-                               pelloquine::editor::EditorWindow::GraphicsFactory makeGraphics)
+                               EditorWindow::GraphicsFactory makeGraphics)
     : IPlugVST3(info, MakeConfig()), mEditorWindow(*this, std::move(makeGraphics)),
       mOutputGuardEnabled(OutputGuardEnabledFromEnvironment()),
       mBlockProcessor(mAudioShared, mOutputGuardEnabled) {

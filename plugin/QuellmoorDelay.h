@@ -24,7 +24,7 @@ class QuellmoorDelay final : public iplug::IPlugVST3 {
 public:
   explicit QuellmoorDelay(const iplug::InstanceInfo& info);
   // With another platform's graphics object for the editor (the headless one for tests and images).
-  QuellmoorDelay(const iplug::InstanceInfo& info, pelloquine::editor::EditorWindow::GraphicsFactory makeGraphics);
+  QuellmoorDelay(const iplug::InstanceInfo& info, EditorWindow::GraphicsFactory makeGraphics);
   ~QuellmoorDelay() override;
 
   Steinberg::tresult PLUGIN_API initialize(Steinberg::FUnknown* context) override;
@@ -51,7 +51,7 @@ public:
   // Taken by the idle handler: rebuild the editor in the new accent colour.
   bool TakeRestyleRequest() { return mRestyleRequest.exchange(false); }
   // The editor size the last host state or user preset brought (0 x 0: none).
-  pelloquine::editor::EditorSize GetStoredEditorSize() const {
+  EditorSize GetStoredEditorSize() const {
     return {mStoredEditorWidth.load(), mStoredEditorHeight.load()};
   }
 
@@ -106,7 +106,7 @@ private:
   std::atomic<int32_t> mStoredEditorWidth{0};
   std::atomic<int32_t> mStoredEditorHeight{0};
 
-  pelloquine::editor::EditorWindow mEditorWindow;
+  EditorWindow mEditorWindow;
 
   // The host may save or restore on its own thread while the UI thread saves or applies a preset:
   // one state read or write at a time.

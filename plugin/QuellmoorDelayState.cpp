@@ -17,7 +17,7 @@ bool QuellmoorDelay::SerializeState(iplug::IByteChunk& chunk) const {
     const CurrentPreset::Info preset = mPresets.Current().Get();
     StateChunkFields fields;
     fields.accentIndex = mAccentIndex.load();
-    const pelloquine::editor::EditorSize editorSize = mEditorWindow.SizeToSave();
+    const EditorSize editorSize = mEditorWindow.SizeToSave();
     fields.editorWidth = editorSize.width;
     fields.editorHeight = editorSize.height;
     fields.presetName = preset.name;

@@ -7,7 +7,6 @@
 
 namespace {
 
-using pelloquine::editor::kEditorAspect;
 // Sizes further off the editor's aspect than this are not ours.
 constexpr float kEditorAspectTolerance = 0.01f;
 
@@ -130,8 +129,8 @@ std::optional<StateChunkContents> ReadStateChunk(std::span<const uint8_t> bytes,
   state.editorWidth = width;
   state.editorHeight = height;
   if (width > 0 && height > 0 && !HasEditorAspect(width, height)) {
-    state.editorWidth = pelloquine::editor::kEditorWidth;
-    state.editorHeight = pelloquine::editor::kEditorHeight;
+    state.editorWidth = kEditorWidth;
+    state.editorHeight = kEditorHeight;
   }
   state.presetModified = modified != 0;
 

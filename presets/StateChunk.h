@@ -27,8 +27,8 @@ inline constexpr int32_t kInputModeCount = 3;
 // is stored with them (the factory presets hold 18, leaving "Output" out).
 struct StateChunkFields {
   int32_t accentIndex = 0;
-  int32_t editorWidth = pelloquine::editor::kEditorWidth;
-  int32_t editorHeight = pelloquine::editor::kEditorHeight;
+  int32_t editorWidth = kEditorWidth;
+  int32_t editorHeight = kEditorHeight;
   std::string presetName; // written up to its first zero byte
   bool presetModified = false;
   std::vector<double> values;

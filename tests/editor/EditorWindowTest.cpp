@@ -7,7 +7,6 @@
 
 #include <limits>
 
-namespace pelloquine::editor {
 namespace {
 
 using iplug::igraphics::IGraphics;
@@ -169,4 +168,3 @@ TEST_F(Frame, AReopenKeepsItsScale) {
 }
 
 } // namespace
-} // namespace pelloquine::editor
