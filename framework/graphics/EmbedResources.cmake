@@ -1,5 +1,6 @@
 # Writes a C++ source holding files as byte arrays and a function returning their table.
-# Run as a script: cmake -DOUTPUT=file.cpp -DFUNCTION=ns::Name -DHEADER=Resources.h -DFILES="name=path;..." -P EmbedResources.cmake
+# Run as a script: cmake -DOUTPUT=file.cpp -DFUNCTION=ns::Name -DHEADER=Resources.h -DFILES="name=path|..." -P EmbedResources.cmake
+string(REPLACE "|" ";" FILES "${FILES}")
 string(REGEX REPLACE "::[^:]*$" "" namespace "${FUNCTION}")
 string(REGEX REPLACE "^.*::" "" function "${FUNCTION}")
 set(arrays "")

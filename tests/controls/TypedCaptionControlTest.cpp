@@ -146,13 +146,16 @@ TEST_F(Caption, TheTextBrightensWhileTheMouseIsOverIt) {
   mGraphics.EnableMouseOver(true);
   const IRECT area(100, 200, 180, 214);
   mGraphics.TickFrame();
-  EXPECT_NEAR(MaxAlpha(mGraphics, area), 107, 2);
+  // The thin regular face covers no pixel fully at 12.5 px: the peaks compare as the two alphas do.
+  const double resting = MaxAlpha(mGraphics, area);
+  EXPECT_GT(resting, 60);
+  EXPECT_LE(resting, 109);
   mGraphics.DispatchMouseMove(140, 207, IMouseMod{});
   mGraphics.TickFrame();
-  EXPECT_GT(MaxAlpha(mGraphics, area), 240);
+  EXPECT_NEAR(MaxAlpha(mGraphics, area) / resting, 255.0 / 107, 0.1);
   mGraphics.DispatchMouseMove(500, 400, IMouseMod{});
   mGraphics.TickFrame();
-  EXPECT_NEAR(MaxAlpha(mGraphics, area), 107, 2);
+  EXPECT_EQ(MaxAlpha(mGraphics, area), resting);
 }
 
 } // namespace

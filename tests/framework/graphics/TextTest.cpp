@@ -109,6 +109,18 @@ TEST_F(TextFixture, AFontThatIsNotLoadedDrawsNothingAndMeasuresZero) {
   EXPECT_EQ(Draw(IText(14.f, kInk, "Missing"), "abc", IRECT(0, 0, 200, 130)).count, 0);
 }
 
+TEST_F(TextFixture, BothEmbeddedFontsAreThereEachWithItsOwnFace) {
+  IGraphicsHeadless& g = Editor();
+  ASSERT_TRUE(g.LoadFont("RobotoCondensed-Bold", "RobotoCondensed-Bold.ttf"));
+  IRECT bounds(0, 0, 200, 20);
+  // Condensed letters are narrower than the regular ones, and bold strokes are wider.
+  const float regular = g.MeasureText(IText(20.f, kInk, "Roboto-Regular"), "DELAY TIME", bounds);
+  const float condensed = g.MeasureText(IText(20.f, kInk, "RobotoCondensed-Bold"), "DELAY TIME", bounds);
+  EXPECT_GT(regular, 0.f);
+  EXPECT_GT(condensed, 0.f);
+  EXPECT_LT(condensed, 0.95f * regular);
+}
+
 TEST_F(TextFixture, InvalidUtf8NeverStopsLaterDrawing) {
   IGraphicsHeadless& g = Editor();
   g.AttachControl(new LambdaControl(g.GetBounds(), [](IGraphics& gr, const IRECT&) {
