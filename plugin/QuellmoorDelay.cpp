@@ -55,11 +55,6 @@ constexpr double kSecondsPerMinute = 60.0;
 constexpr double kMsPerSecond = 1000.0;
 constexpr double kPercentPerUnit = 100.0;
 
-// Until the controls' layout arrives, the editor shows its background.
-void LayoutBackground(iplug::igraphics::IGraphics* ui) {
-  ui->AttachPanelBackground(iplug::igraphics::IColor(255, 10, 10, 10));
-}
-
 // The guard is on unless the variable says exactly "off".
 bool OutputGuardEnabledFromEnvironment() {
   const char* value = std::getenv(kOutputGuardVariable);
@@ -77,7 +72,7 @@ QuellmoorDelay::QuellmoorDelay(const iplug::InstanceInfo& info,
       mBlockProcessor(mAudioShared, mOutputGuardEnabled) {
   DeclareParameters(*this);
   mMakeGraphicsFunc = [this] { return mEditorWindow.MakeGraphics(); };
-  mLayoutFunc = LayoutBackground;
+  mLayoutFunc = [this](iplug::igraphics::IGraphics* ui) { LayoutEditor(ui); };
   mAccentIndex = kAccentDawColor;
   // Reads its cache and marker once, without network; the worker's first pass comes seconds later.
   mUpdateCheck = std::make_shared<pelloquine::updates::UpdateCheck>(
@@ -137,6 +132,7 @@ void QuellmoorDelay::OnUIOpen() {
 }
 
 void QuellmoorDelay::OnUIClose() {
+  ForgetLinkedControls();
   mPresets.SetMessageBox(nullptr);
   mAudioShared.editorOpen.store(false, std::memory_order_relaxed);
 }

@@ -12,10 +12,12 @@
 #include "BlockProcessor.h"
 #include "EngineSettings.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 
 // One object per insert of the effect. Constructed and destroyed on the host's UI thread, which also
 // runs initialize and the idle handler; ProcessBlock and host-sourced OnParamChange run on the audio
@@ -82,6 +84,30 @@ public:
   const AudioThreadShared& GetAudioShared() const { return mAudioShared; }
   // For the editor's update notice and settings menu.
   std::shared_ptr<pelloquine::updates::UpdateCheck> GetUpdateCheck() const { return mUpdateCheck; }
+
+  // --- The editor's layout and its time rows (QuellmoorDelayLayout.cpp, EditorCallbacks.cpp; UI thread).
+  // Attaches every control of the editor to `ui`; the layout callback, and the restyle after the
+  // controls were removed.
+  void LayoutEditor(iplug::igraphics::IGraphics* ui);
+  // Shows the time or the note controls as Sync says, and makes the TIME R row a dimmed copy of
+  // TIME L while Link is on. Every idle tick; acts only on a change, and waits while the user holds
+  // or types into one of those controls.
+  void UpdateLinkedControls();
+  // Before the editor closes or a restyle removes the controls, so no pointer outlives them.
+  void ForgetLinkedControls();
+
+private:
+  static constexpr int kLinkedRows = 2;  // TIME L, TIME R
+  static constexpr int kLinkedSlots = 4; // time knob, time caption, note knob, note caption
+  bool LinkedControlIsBusy(const iplug::igraphics::IGraphics& ui) const;
+  // The controls of the two time rows in the open editor; all null without one.
+  std::array<std::array<iplug::igraphics::IControl*, kLinkedSlots>, kLinkedRows> mLinkedControls{};
+  // The Sync/Link combination last applied (Sync bit 0, Link bit 1); -1: none yet.
+  int32_t mLinkedState = -1;
+  // The title and the status text the idle handler last computed; the layout shows the title and
+  // clears the status, so the next tick writes it into the new status control.
+  std::string mLastTitle;
+  std::string mLastStatus;
 
 private:
   // Reads preset states through ReadState.

@@ -3,6 +3,7 @@
 
 void QuellmoorDelay::OnIdle() {
   mEditorWindow.RefreshPlatformScale();
+  UpdateLinkedControls();
   // A confirmed save runs first; the modified check then takes the saved preset as its reference.
   mPresets.RunPendingPresetSave();
   mPresets.CheckPresetModified();

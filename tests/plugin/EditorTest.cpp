@@ -63,7 +63,7 @@ TEST_F(EditorTest, OpensAtScaleOneAndTellsTheAudioSideWhileOpen) {
   EXPECT_EQ(ui.Width(), 1000);
   EXPECT_EQ(ui.Height(), 456);
   EXPECT_FLOAT_EQ(ui.GetDrawScale(), 1.f);
-  EXPECT_EQ(ui.NControls(), 1); // the background
+  EXPECT_EQ(ui.NControls(), 61); // the background and the layout's 60 controls
   EXPECT_EQ(delay.GetEditorWidth(), 1000);
   EXPECT_EQ(delay.GetEditorHeight(), 456);
   delay.CloseWindow();

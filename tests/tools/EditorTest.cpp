@@ -129,8 +129,8 @@ TEST_F(EditorTest, OpensInTheHostsWindowDrawsAndClosesCleanly) {
   EXPECT_EQ(mEditor->View()->canResize(), kResultTrue);
   EXPECT_EQ(mEditor->Loop().Registrations(), 3u); // the X connection, the frame timer, the idle timer
   XSync(mHost, False);
-  EXPECT_TRUE(mEditor->Loop().RunUntil([&] { return ScreenPixel(500, 228) == kEditorBackground; }, 5000))
-      << std::hex << ScreenPixel(500, 228);
+  EXPECT_TRUE(mEditor->Loop().RunUntil([&] { return ScreenPixel(500, 410) == kEditorBackground; }, 5000))
+      << std::hex << ScreenPixel(500, 410);
   EXPECT_TRUE(mEditor->Frame().ResizeRequests().empty()) << "scale 1 needs no resize";
 
   vst3host::RunLoop& loop = mEditor->Loop();
