@@ -291,7 +291,10 @@ void IGraphicsLinux::HandleEvent(XEvent& event) {
     break;
   case KeyPress: HandleKey(event); break;
   case FocusOut:
-    if (event.xfocus.mode == NotifyNormal)
+    // Not when the focus only stops following the pointer (our own XSetInputFocus while the pointer
+    // is over the editor) or moves into a child: the window keeps the keyboard then.
+    if (event.xfocus.mode == NotifyNormal && event.xfocus.detail != NotifyPointer &&
+        event.xfocus.detail != NotifyInferior)
       DispatchFocusLost();
     break;
   case DestroyNotify: mWindowDestroyed = true; break;

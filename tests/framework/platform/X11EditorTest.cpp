@@ -165,18 +165,28 @@ TEST_F(X11Editor, TheHostResizesTheViewAndTheEditorRescales) {
 }
 
 TEST_F(X11Editor, TypedTextReachesTheOpenEntry) {
-  RecordingControl* field = nullptr;
-  mDelegate.mLayoutFunc = [&](IGraphics* g) {
-    field = static_cast<RecordingControl*>(g->AttachControl(new RecordingControl(IRECT(10, 10, 110, 30))));
-  };
-  IGraphicsLinux& ui = Open();
-  ui.CreateTextEntry(*field, IText(14.f), field->GetRECT(), "", 0);
-  Pump();
-  Key(XK_4);
-  Key(XK_2);
-  Key(XK_Return);
-  PumpUntil([&] { return !field->mEvents.empty(); });
-  EXPECT_EQ(field->mEvents, Log{"text '42' 0"});
+  // Also with the pointer over the editor, where the server's focus follows the pointer until the
+  // entry takes the keyboard: that hand-over is no loss of focus.
+  for (const bool pointerOverEditor : {false, true}) {
+    SCOPED_TRACE(pointerOverEditor ? "pointer over the editor" : "pointer elsewhere");
+    RecordingControl* field = nullptr;
+    mDelegate.mLayoutFunc = [&](IGraphics* g) {
+      field = static_cast<RecordingControl*>(g->AttachControl(new RecordingControl(IRECT(10, 10, 110, 30))));
+    };
+    IGraphicsLinux& ui = Open();
+    if (pointerOverEditor) {
+      MoveTo(50, 20);
+      Pump();
+    }
+    ui.CreateTextEntry(*field, IText(14.f), field->GetRECT(), "", 0);
+    Pump();
+    Key(XK_4);
+    Key(XK_2);
+    Key(XK_Return);
+    PumpUntil([&] { return !field->mEvents.empty(); });
+    EXPECT_EQ(field->mEvents, Log{"text '42' 0"});
+    mDelegate.CloseWindow();
+  }
 }
 
 TEST_F(X11Editor, AMessageBoxRunsItsOwnLoopUntilAnswered) {
