@@ -7,12 +7,18 @@
 #include "host/MemoryStream.h"
 #include "host/PluginEditor.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <utility>
 
 // Last: Xlib's macros must not reach the headers above.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 namespace {
 
@@ -100,6 +106,66 @@ protected:
     const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
     XDestroyImage(image);
     return pixel;
+  }
+
+  // A person's hand on the pointer and the keys, in the host window's pixels (it sits at the
+  // screen's origin).
+  void MoveTo(int x, int y) {
+    XTestFakeMotionEvent(mHost, -1, x, y, CurrentTime);
+    Pump(30);
+  }
+  void Click(int x, int y) {
+    MoveTo(x, y);
+    XTestFakeButtonEvent(mHost, 1, True, CurrentTime);
+    Pump(30);
+    XTestFakeButtonEvent(mHost, 1, False, CurrentTime);
+    Pump(30);
+  }
+  void Drag(int x, int y, int dy) {
+    MoveTo(x, y);
+    XTestFakeButtonEvent(mHost, 1, True, CurrentTime);
+    Pump(30);
+    for (int step = 1; step <= 8; ++step)
+      MoveTo(x, y + dy * step / 8);
+    XTestFakeButtonEvent(mHost, 1, False, CurrentTime);
+    Pump(30);
+  }
+  void Key(KeySym sym) {
+    const KeyCode code = XKeysymToKeycode(mHost, sym);
+    XTestFakeKeyEvent(mHost, code, True, CurrentTime);
+    XTestFakeKeyEvent(mHost, code, False, CurrentTime);
+    Pump(30);
+  }
+  void Type(const std::string& text) {
+    for (char c : text)
+      Key(XStringToKeysym(std::string(1, c).c_str()));
+  }
+  // A digest of what an area of the host's window shows, to see that it changed.
+  std::string AreaPixels(int x, int y, int w, int h) {
+    XImage* image = XGetImage(mHost, mParent, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes,
+                              ZPixmap);
+    std::string pixels;
+    if (!image)
+      return pixels;
+    for (int j = 0; j < h; ++j)
+      for (int i = 0; i < w; ++i)
+        pixels += std::to_string(XGetPixel(image, i, j) & 0xFFFFFF) + ",";
+    XDestroyImage(image);
+    return pixels;
+  }
+  double PlainValue(Steinberg::Vst::ParamID id) {
+    return mPlugin->Controller()->normalizedParamToPlain(id, mPlugin->Controller()->getParamNormalized(id));
+  }
+  // The host's record of edits, each as "begin 7", "perform 7" or "end 7".
+  std::vector<std::string> TakeEdits() {
+    std::vector<std::string> edits;
+    for (const auto& edit : mPlugin->Handler().TakeEdits()) {
+      using Kind = vst3host::ComponentHandler::EditKind;
+      const char* kind = edit.kind == Kind::kBegin ? "begin " : edit.kind == Kind::kPerform ? "perform " : "end ";
+      if (edit.kind != Kind::kRestart)
+        edits.push_back(kind + std::to_string(edit.id));
+    }
+    return edits;
   }
 
   // The project as the host saves it, with the editor size it holds.
@@ -190,6 +256,79 @@ TEST_F(EditorTest, OpensAtTheScaleOfTheRestoredProject) {
   EXPECT_EQ(SizeOf(mEditor->Size()), Size(1500, 684));
   EXPECT_EQ(EditorWindowSize(), Size(1500, 684));
   EXPECT_EQ(SavedEditorSize(SaveProject()), Size(1500, 684));
+  EXPECT_EQ(mEditor->Close(), kResultOk);
+  EXPECT_EQ(gHostXErrors, 0);
+}
+
+TEST_F(EditorTest, APersonUsesTheWholeEditor) {
+  OpenEditor();
+  ASSERT_TRUE(mEditor->Loop().RunUntil([&] { return ScreenPixel(500, 410) == kEditorBackground; }, 5000));
+  mEditor->Loop().RunFor(200);
+  mPlugin->Handler().TakeEdits();
+  constexpr Steinberg::Vst::ParamID kFeedback = 7, kSync = 5;
+
+  // Turn FEEDBACK up: one gesture, and its caption shows the new value.
+  const std::string feedbackCaption = AreaPixels(380, 368, 72, 14);
+  const double feedbackBefore = PlainValue(kFeedback);
+  Drag(416, 316, -40);
+  mEditor->Loop().RunFor(100);
+  EXPECT_GT(PlainValue(kFeedback), feedbackBefore + 10);
+  std::vector<std::string> edits = TakeEdits();
+  ASSERT_GE(edits.size(), 3u);
+  EXPECT_EQ(edits.front(), "begin 7");
+  EXPECT_EQ(edits[1], "perform 7");
+  EXPECT_EQ(edits.back(), "end 7");
+  EXPECT_NE(AreaPixels(380, 368, 72, 14), feedbackCaption);
+
+  // Type a value into its caption.
+  Click(416, 375);
+  Type("45");
+  Key(XK_Return);
+  mEditor->Loop().RunFor(100);
+  EXPECT_NEAR(PlainValue(kFeedback), 45, 1e-9);
+  edits = TakeEdits();
+  EXPECT_NE(std::find(edits.begin(), edits.end(), "perform 7"), edits.end());
+
+  // HOST SYNC off: the host hears it, and TIME L turns from a note value into milliseconds.
+  const std::string timeLCaption = AreaPixels(232, 368, 76, 14);
+  Click(510, 300);
+  mEditor->Loop().RunFor(100);
+  EXPECT_EQ(PlainValue(kSync), 0);
+  EXPECT_EQ(TakeEdits(), (std::vector<std::string>{"begin 5", "perform 5", "end 5"}));
+  EXPECT_NE(AreaPixels(232, 368, 76, 14), timeLCaption);
+
+  // TAP four times: four taps reach the host.
+  for (int i = 0; i < 4; ++i) {
+    Click(510, 330);
+    mEditor->Loop().RunFor(120);
+  }
+  edits = TakeEdits();
+  EXPECT_EQ(std::count(edits.begin(), edits.end(), "perform 14"), 4);
+  EXPECT_EQ(std::count(edits.begin(), edits.end(), "begin 14"), std::count(edits.begin(), edits.end(), "end 14"));
+
+  // Save a preset through the bar's entry: the file is written and the bar shows its name.
+  const std::string nameBox = AreaPixels(50, 6, 190, 20);
+  Click(391, 16);
+  Type("echo");
+  Key(XK_Return);
+  mEditor->Loop().RunFor(100);
+  const std::filesystem::path folder = std::filesystem::path(std::getenv("XDG_DATA_HOME"));
+  bool saved = false;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+    saved = saved || entry.path().filename() == "echo.qmdpreset";
+  EXPECT_TRUE(saved) << "no echo.qmdpreset under " << folder;
+  EXPECT_NE(AreaPixels(50, 6, 190, 20), nameBox);
+
+  // "Window 1.5x" from the settings menu, chosen with the keys: the host is asked for the new size.
+  Click(967, 16);
+  for (int i = 0; i < 13; ++i)
+    Key(XK_Down);
+  Key(XK_Return);
+  mEditor->Loop().RunFor(100);
+  EXPECT_EQ(mEditor->Frame().ResizeRequests(), (std::vector<Size>{{1500, 684}}));
+  EXPECT_EQ(EditorWindowSize(), Size(1500, 684));
+  EXPECT_EQ(SavedEditorSize(SaveProject()), Size(1500, 684));
+
   EXPECT_EQ(mEditor->Close(), kResultOk);
   EXPECT_EQ(gHostXErrors, 0);
 }
