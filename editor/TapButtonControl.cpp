@@ -10,16 +10,12 @@ namespace {
 
 constexpr float kDisabledBlend = 0.4f;
 
-std::chrono::nanoseconds SteadyNow() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch());
-}
-
 } // namespace
 
 TapButtonControl::TapButtonControl(const IRECT& bounds, int paramIdx, const IText& text, const IColor& accent,
-                                   Clock clock)
+                                   SteadyClock clock)
     : IControl(bounds, paramIdx), mAccent(255, accent.R, accent.G, accent.B),
-      mClock(clock ? std::move(clock) : Clock(SteadyNow)) {
+      mClock(clock ? std::move(clock) : SteadyClock(SystemSteadyNow)) {
   mText = text;
 }
 

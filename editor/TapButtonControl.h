@@ -4,6 +4,7 @@
 #pragma once
 
 #include "IControl.h"
+#include "SteadyClock.h"
 
 #include <chrono>
 #include <functional>
@@ -11,12 +12,11 @@
 
 class TapButtonControl : public iplug::igraphics::IControl {
 public:
-  // Steady-clock time; tests pass their own.
-  using Clock = std::function<std::chrono::nanoseconds()>;
   static constexpr std::chrono::milliseconds kFlashDuration{90};
 
   TapButtonControl(const iplug::igraphics::IRECT& bounds, int paramIdx, const iplug::igraphics::IText& text,
-                   const iplug::igraphics::IColor& accent, Clock clock = nullptr);
+                   const iplug::igraphics::IColor& accent,
+                   iplug::igraphics::SteadyClock clock = iplug::igraphics::SystemSteadyNow);
 
   // True while taps are not taken (Sync on); empty means never.
   void SetIsDisabled(std::function<bool()> isDisabled) { mIsDisabled = std::move(isDisabled); }
@@ -36,7 +36,7 @@ private:
   const std::string mLabel = "TAP";
   const iplug::igraphics::IColor mAccent;
   std::function<bool()> mIsDisabled;
-  Clock mClock;
-  std::chrono::nanoseconds mFlashUntil{0};
+  iplug::igraphics::SteadyClock mClock;
+  iplug::igraphics::SteadyTimePoint mFlashUntil{};
   bool mFlashPending = false; // from a tap until the redraw after its flash
 };

@@ -189,6 +189,8 @@ PresetBarControl::Style PresetBarStyle(const TextStyles& styles) {
 } // namespace
 
 void QuellmoorDelay::LayoutEditor(IGraphics* ui) {
+  // Whatever the previous controls were, none of them may be reached from here on.
+  ForgetLinkedControls();
   iplug::igraphics::RegisterResources(product::EmbeddedResources());
   ui->LoadFont(kRegularFont, "Roboto-Regular.ttf");
   ui->LoadFont(kCondensedBoldFont, "RobotoCondensed-Bold.ttf");
@@ -221,7 +223,6 @@ void QuellmoorDelay::LayoutEditor(IGraphics* ui) {
   build.AddDivider(222.f);
 
   build.AddSectionHeader(238.f, "DELAY");
-  ForgetLinkedControls();
   const struct {
     float x;
     int timeParam, noteParam;

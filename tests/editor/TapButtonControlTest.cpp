@@ -38,7 +38,7 @@ protected:
     return dirty;
   }
 
-  std::chrono::nanoseconds mNow = 1000s;
+  iplug::igraphics::SteadyTimePoint mNow{1000s};
   TapButtonControl* mButton = nullptr;
 };
 
@@ -60,7 +60,7 @@ TEST_F(TapButton, AClickIsOneRisingEdgeInOneGestureAndFlashesFor90Ms) {
 }
 
 TEST_F(TapButton, ASecondTapRestartsTheFlashAndOneRedrawFollowsIt) {
-  const std::chrono::nanoseconds start = mNow;
+  const iplug::igraphics::SteadyTimePoint start = mNow;
   Click(630, 110);
   mNow = start + 50ms;
   Click(630, 110);
