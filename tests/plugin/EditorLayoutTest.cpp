@@ -369,6 +369,10 @@ TEST_P(EditorPictureTest, ShowsPanelsDividersTitleHeadersAndTheDefaultValues) {
   // Sync and Link start on: both rows show "1/4", TIME R as a 45 % copy of TIME L. The area leaves
   // out the list mark at the caption's right end.
   EXPECT_TRUE(TextDrawnAt(ui, value, "1/4", IRECT(230, 368, 310, 382), kPanel, IRECT(250, 368, 290, 382)));
+  // The logo's knob glyph, 22 px high: the coral pointer above its centre, the white arc at its left.
+  EXPECT_TRUE(PixelNear(ui, 39, 424, IColor(255, 252, 120, 92), 12));
+  EXPECT_GT(Brightest(ui, IRECT(29, 427, 33, 431), kBackground), 200);
+
   // The same caption and knob at 45 %: their brightest pixel rises 0.45 times as far above the panel.
   EXPECT_NEAR(Brightest(ui, IRECT(322, 368, 362, 382)) / Brightest(ui, IRECT(250, 368, 290, 382)), 0.45, 0.06);
   EXPECT_NEAR(Brightest(ui, IRECT(324, 290, 368, 342)) / Brightest(ui, IRECT(252, 290, 296, 342)), 0.45, 0.06)
