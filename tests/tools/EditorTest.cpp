@@ -1,5 +1,6 @@
 // The shipped bundle's editor through our own host, as a Linux host opens it: embedded in a window
-// of the host's under a private Xvfb, sized, resized from either side, drawn, and closed cleanly.
+// of the host's under a private Xvfb, sized, resized from either side, drawn, used with xdotool as a
+// person would, and closed cleanly.
 #include "BundleFixture.h"
 #include "Screenshot.h"
 #include "XvfbServer.h"
@@ -17,8 +18,6 @@
 // Last: Xlib's macros must not reach the headers above.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
 
 namespace {
 
@@ -108,38 +107,28 @@ protected:
     return pixel;
   }
 
-  // A person's hand on the pointer and the keys, in the host window's pixels (it sits at the
-  // screen's origin).
-  void MoveTo(int x, int y) {
-    XTestFakeMotionEvent(mHost, -1, x, y, CurrentTime);
+  // A person's hand on the pointer and the keys, through xdotool on the private server, in the host
+  // window's pixels (it sits at the screen's origin).
+  void Xdotool(const std::string& arguments) {
+    XSync(mHost, False);
+    EXPECT_EQ(std::system(("xdotool " + arguments).c_str()), 0) << arguments;
     Pump(30);
   }
+  void MoveTo(int x, int y) { Xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y)); }
   void Click(int x, int y) {
     MoveTo(x, y);
-    XTestFakeButtonEvent(mHost, 1, True, CurrentTime);
-    Pump(30);
-    XTestFakeButtonEvent(mHost, 1, False, CurrentTime);
-    Pump(30);
+    Xdotool("mousedown 1");
+    Xdotool("mouseup 1");
   }
   void Drag(int x, int y, int dy) {
     MoveTo(x, y);
-    XTestFakeButtonEvent(mHost, 1, True, CurrentTime);
-    Pump(30);
+    Xdotool("mousedown 1");
     for (int step = 1; step <= 8; ++step)
       MoveTo(x, y + dy * step / 8);
-    XTestFakeButtonEvent(mHost, 1, False, CurrentTime);
-    Pump(30);
+    Xdotool("mouseup 1");
   }
-  void Key(KeySym sym) {
-    const KeyCode code = XKeysymToKeycode(mHost, sym);
-    XTestFakeKeyEvent(mHost, code, True, CurrentTime);
-    XTestFakeKeyEvent(mHost, code, False, CurrentTime);
-    Pump(30);
-  }
-  void Type(const std::string& text) {
-    for (char c : text)
-      Key(XStringToKeysym(std::string(1, c).c_str()));
-  }
+  void Key(const std::string& name) { Xdotool("key " + name); }
+  void Type(const std::string& text) { Xdotool("type --delay 20 '" + text + "'"); }
   // A digest of what an area of the host's window shows, to see that it changed.
   std::string AreaPixels(int x, int y, int w, int h) {
     XImage* image = XGetImage(mHost, mParent, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes,
@@ -283,7 +272,7 @@ TEST_F(EditorTest, APersonUsesTheWholeEditor) {
   // Type a value into its caption.
   Click(416, 375);
   Type("45");
-  Key(XK_Return);
+  Key("Return");
   mEditor->Loop().RunFor(100);
   EXPECT_NEAR(PlainValue(kFeedback), 45, 1e-9);
   edits = TakeEdits();
@@ -310,7 +299,7 @@ TEST_F(EditorTest, APersonUsesTheWholeEditor) {
   const std::string nameBox = AreaPixels(50, 6, 190, 20);
   Click(391, 16);
   Type("echo");
-  Key(XK_Return);
+  Key("Return");
   mEditor->Loop().RunFor(100);
   const std::filesystem::path folder = std::filesystem::path(std::getenv("XDG_DATA_HOME"));
   bool saved = false;
@@ -322,8 +311,8 @@ TEST_F(EditorTest, APersonUsesTheWholeEditor) {
   // "Window 1.5x" from the settings menu, chosen with the keys: the host is asked for the new size.
   Click(967, 16);
   for (int i = 0; i < 13; ++i)
-    Key(XK_Down);
-  Key(XK_Return);
+    Key("Down");
+  Key("Return");
   mEditor->Loop().RunFor(100);
   EXPECT_EQ(mEditor->Frame().ResizeRequests(), (std::vector<Size>{{1500, 684}}));
   EXPECT_EQ(EditorWindowSize(), Size(1500, 684));
