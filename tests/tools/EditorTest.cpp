@@ -322,4 +322,34 @@ TEST_F(EditorTest, APersonUsesTheWholeEditor) {
   EXPECT_EQ(gHostXErrors, 0);
 }
 
+TEST_F(EditorTest, ReplacingAPresetAsksInTheEditorsOwnMessageBox) {
+  OpenEditor();
+  ASSERT_TRUE(mEditor->Loop().RunUntil([&] { return ScreenPixel(500, 410) == kEditorBackground; }, 5000));
+  auto saveAs = [&](const std::string& name) {
+    Click(391, 16);
+    Type(name);
+    Key("Return");
+    mEditor->Loop().RunFor(100);
+  };
+  saveAs("first");
+  saveAs("second");
+  std::filesystem::path first;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(std::getenv("XDG_DATA_HOME")))
+    if (entry.path().filename() == "first.qmdpreset")
+      first = entry.path();
+  ASSERT_FALSE(first.empty());
+  const auto firstWritten = std::filesystem::last_write_time(first);
+
+  // "first" exists and is not the current preset: the next idle tick asks, in a box of the editor's
+  // own that holds the host's loop until answered. The person answers with Return ("Yes") a moment
+  // later, again in case the box was not up yet.
+  ASSERT_EQ(std::system("(for i in 1 2 3 4; do sleep 1; xdotool key Return; done) >/dev/null 2>&1 &"), 0);
+  saveAs("first");
+  mEditor->Loop().RunUntil([&] { return std::filesystem::last_write_time(first) != firstWritten; }, 6000);
+  EXPECT_NE(std::filesystem::last_write_time(first), firstWritten) << "the answer \"Yes\" replaces the file";
+  mEditor->Loop().RunFor(4000); // the remaining keys land in the editor, where they do nothing
+  EXPECT_EQ(mEditor->Close(), kResultOk);
+  EXPECT_EQ(gHostXErrors, 0);
+}
+
 } // namespace
