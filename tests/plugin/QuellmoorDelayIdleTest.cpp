@@ -1,6 +1,7 @@
 // The idle handler with ticks driven by hand: tap tempo and its release, title and status lines, the
 // meter and the repeats display fed, the restyle and when it waits, preset steps, and failing steps.
 #include "PresetFixture.h"
+#include "QuellmoorDelayFactory.h"
 
 #include "IControls.h"
 #include "OutputMeterControl.h"
@@ -336,6 +337,18 @@ TEST_F(IdleTest, ATickInsideTheHandlersOwnMessageBoxReturnsAtOnce) {
   EXPECT_EQ(instance.Value(kTap), 0.0) << "the next tick runs normally";
   EXPECT_NEAR(instance.Value(kTimeL), 250.0, 1e-9);
   delay.CloseWindow();
+}
+
+// Without an editor the module's idle timer ticks an instance from the factory, on its own.
+TEST(IdleTimer, TicksAnInstanceFromTheFactoryWithoutAnEditor) {
+  auto component = vst3host::ComPtr<Steinberg::FUnknown>::Adopt(CreateInstance(nullptr));
+  ASSERT_TRUE(component);
+  auto controller = vst3host::QueryInterface<Steinberg::Vst::IEditController>(component.Get());
+  controller->setParamNormalized(kTap, 1.0);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (controller->getParamNormalized(kTap) != 0.0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(controller->getParamNormalized(kTap), 0.0) << "released by a tick";
 }
 
 // A host whose REAPER functions fail with an exception: the title and colour steps fail, the rest of
