@@ -88,6 +88,7 @@ QuellmoorDelay::QuellmoorDelay(const iplug::InstanceInfo& info,
 QuellmoorDelay::~QuellmoorDelay() {
   // First of all: no idle tick may run while members go away.
   StopIdleTimer();
+  mRepeatsWorker.reset();
   // Aborts a feed request in progress and joins at once.
   mUpdateWorker.reset();
   mUpdateCheck.reset();

@@ -11,11 +11,13 @@
 #include "AudioThreadShared.h"
 #include "BlockProcessor.h"
 #include "EngineSettings.h"
+#include "RepeatsWorker.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 
 // One object per insert of the effect. Constructed and destroyed on the host's UI thread, which also
 // runs initialize and the idle handler; ProcessBlock and host-sourced OnParamChange run on the audio
@@ -129,4 +131,31 @@ private:
 
   // The audio road's signal processing: audio thread and processing set-up only.
   BlockProcessor mBlockProcessor;
+
+  // --- The idle handler's steps and what it follows between ticks (QuellmoorDelayIdle.cpp; UI thread).
+public:
+  // The tags by which plug-in code finds the editor controls it updates.
+  static constexpr int kTitleTag = 0;
+  static constexpr int kStatusTag = 1;
+  static constexpr int kMeterTag = 2;
+  static constexpr int kRepeatsDisplayTag = 3;
+
+  // Keeps the two rows of time controls in line with Sync and Link; nothing while no editor is open.
+  void UpdateLinkedControls();
+
+private:
+  void TakeTappedTime();
+  void ReleaseTap();
+  void FollowTrackColor();
+  void FeedRepeatsDisplay();
+  void UpdateMeter();
+  void RestyleEditor();
+  void UpdateTitle();
+  void UpdateStatus();
+
+  bool mInIdle = false;          // a tick that arrives inside one of ours (its message box) returns at once
+  int32_t mLastTrackColor = -1;  // 0xRRGGBB of the track colour last followed, -1 = none
+  std::string mLastTitle;        // the track title last computed; empty: none known
+  std::string mLastStatus;       // the status text last given to the status control
+  std::unique_ptr<RepeatsWorker> mRepeatsWorker; // created once the editor shows the repeats display
 };
