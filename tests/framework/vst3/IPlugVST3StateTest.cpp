@@ -51,11 +51,25 @@ TEST_F(WrapperTest, AShortOrEmptyStateFailsAndKeepsTheBypass) {
     EXPECT_EQ(component->setState(stream.Get()), kResultFalse) << size;
     EXPECT_TRUE(plug->GetBypassed()) << size;
   }
-  // Larger than any state this plug-in writes: refused before it is read into memory.
+  // Larger than any state this plug-in writes: refused unread where the stream tells its size,
+  // and as soon as the reading passes the cap where it does not.
   plug->GetParam(TestPlug::kGain)->Set(3.0);
-  auto huge = vst3host::MakeHostObject<vst3host::MemoryStream>(std::vector<char>(16 * 1024 * 1024 + 1, '\0'));
-  EXPECT_EQ(component->setState(huge.Get()), kResultFalse);
-  EXPECT_EQ(plug->GetParam(TestPlug::kGain)->Value(), 3.0);
+  for (const bool sizeHidden : {false, true}) {
+    auto huge = vst3host::MakeHostObject<vst3host::MemoryStream>(std::vector<char>(16 * 1024 * 1024 + 1, '\0'));
+    if (sizeHidden)
+      huge->HideSize();
+    EXPECT_EQ(component->setState(huge.Get()), kResultFalse) << sizeHidden;
+    Steinberg::int64 position = -1;
+    huge->tell(&position);
+    EXPECT_EQ(position == 0, !sizeHidden);
+    EXPECT_EQ(plug->GetParam(TestPlug::kGain)->Value(), 3.0);
+  }
+  // Exactly the cap, behind a prefix the host has already read: what is left counts.
+  std::vector<char> atCap(16 * 1024 * 1024 + 100, '\0');
+  auto capped = vst3host::MakeHostObject<vst3host::MemoryStream>(atCap);
+  capped->seek(100, Steinberg::kIBSeekSet, nullptr);
+  EXPECT_EQ(component->setState(capped.Get()), kResultOk);
+  EXPECT_EQ(plug->GetParam(TestPlug::kGain)->Value(), 0.0);
   EXPECT_EQ(component->setState(nullptr), kInvalidArgument);
   EXPECT_EQ(component->getState(nullptr), kInvalidArgument);
 }
