@@ -122,7 +122,7 @@ tresult PLUGIN_API IPlugVST3::setIoMode(IoMode) {
 }
 
 int32 PLUGIN_API IPlugVST3::getBusCount(MediaType type, BusDirection dir) {
-  if (type != kAudio)
+  if (type != kAudio || (dir != kInput && dir != kOutput))
     return 0;
   return MaxNChannels(dir == kInput ? ERoute::kInput : ERoute::kOutput) > 0 ? 1 : 0;
 }
@@ -130,7 +130,7 @@ int32 PLUGIN_API IPlugVST3::getBusCount(MediaType type, BusDirection dir) {
 tresult PLUGIN_API IPlugVST3::getBusInfo(MediaType type, BusDirection dir, int32 index, BusInfo& bus) {
   try {
     UiCall call(*this);
-    if (type != kAudio || index != 0 || getBusCount(type, dir) == 0)
+    if (type != kAudio || (dir != kInput && dir != kOutput) || index != 0 || getBusCount(type, dir) == 0)
       return kInvalidArgument;
     bus = {};
     bus.mediaType = kAudio;
