@@ -96,6 +96,7 @@ public:
   float GetUIScale() const { return mEditorWindow.GetUIScale(); }
   void SetUIScale(float scale) { mEditorWindow.SetUIScale(scale); }
   bool ConstrainEditorResize(int& width, int& height) const override;
+  bool ConstrainHostViewSize(int& width, int& height) const override;
   void OnParentWindowResize(int width, int height) override;
   // While the editor is open the audio side knows it, and the preset actions speak through the
   // editor's message box.
@@ -122,6 +123,7 @@ private:
   // mode, factory presets also the accent colour and the stored editor size.
   enum class StateSource { kHost, kUserPreset, kFactoryPreset };
   int ReadState(const iplug::IByteChunk& chunk, int startPos, StateSource source);
+  int ReadPlainParamList(const iplug::IByteChunk& chunk, int startPos);
   void ShowMessage(const std::string& text, const char* caption) const;
   bool AskYesNo(const std::string& text, const char* caption) const;
   void ShowSaveFailure(const std::string& reason) const;
