@@ -42,6 +42,16 @@ TEST(RenderOptions, ReadsTheEditorImageForm) {
   EXPECT_EQ(options->editorScale, 1.f);
 }
 
+TEST(RenderOptions, HelpWinsOverEverythingElse) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--help"}, {"-h"}, {"b", "--block", "0", "--help"}, {"--help", "--loud"}}) {
+    std::string error;
+    const auto options = ParseRenderOptions(arguments, error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_TRUE(options->help);
+  }
+}
+
 TEST(RenderOptions, ExplainsMistakes) {
   const struct {
     std::vector<std::string> arguments;

@@ -26,7 +26,7 @@ RenderOptions OptionsFor(std::vector<std::pair<std::string, std::string>> settin
 } // namespace
 
 TEST(Renderer, RendersTheDemoWithATailAndReportsProgress) {
-  const WavAudio dry = MakeDemoSignal();
+  const Audio dry = MakeDemoSignal();
   std::string error;
   double lastProgress = 0.0;
   const auto wet = Render(OptionsFor({{"Feedback", "50"}, {"note l", "1/8D"}}), dry, error,
@@ -34,7 +34,6 @@ TEST(Renderer, RendersTheDemoWithATailAndReportsProgress) {
   ASSERT_TRUE(wet) << error;
   EXPECT_EQ(lastProgress, 1.0);
   EXPECT_EQ(wet->sampleRateHz, 48000u);
-  EXPECT_EQ(wet->format, WavFormat::kFloat32);
   ASSERT_EQ(wet->channels.size(), 2u);
   EXPECT_GT(wet->Frames(), dry.Frames());
   EXPECT_LE(wet->Frames(), dry.Frames() + 2 * 48000 + 512);
@@ -52,7 +51,7 @@ TEST(Renderer, RendersTheDemoWithATailAndReportsProgress) {
 }
 
 TEST(Renderer, MonoFilesComeOutInStereoAtTheRequestedRate) {
-  WavAudio mono = MakeDemoSignal(44100);
+  Audio mono = MakeDemoSignal(44100);
   mono.channels.resize(1);
   RenderOptions options = OptionsFor();
   options.sampleRateHz = 96000.0;
@@ -67,7 +66,7 @@ TEST(Renderer, MonoFilesComeOutInStereoAtTheRequestedRate) {
 }
 
 TEST(Renderer, ExplainsUnknownParametersAndValues) {
-  const WavAudio dry = MakeDemoSignal();
+  const Audio dry = MakeDemoSignal();
   const struct {
     std::pair<std::string, std::string> setting;
     const char* message;
@@ -94,11 +93,43 @@ TEST(Renderer, CommandLineWritesTheDemoAndItsRenderedWav) {
                             .c_str()),
             0);
   std::string error;
-  const auto read = ReadWav(wet, error);
+  const auto read = ReadAudioFile(wet, error);
   ASSERT_TRUE(read) << error;
   EXPECT_EQ(read->channels.size(), 2u);
   EXPECT_GT(read->Frames(), MakeDemoSignal().Frames());
   EXPECT_NE(std::system(("'" + tool + "' '" + qm::test::kBundlePath + "' /nonexistent.wav '" + wet + "' 2>/dev/null").c_str()), 0);
+}
+
+TEST(RendererTool, ReadsAnyInputFormatAndWritesTheFormatTheOutputNames) {
+  const qm::test::TempFolder folder;
+  const std::string tool = QM_RENDER_PATH;
+  const struct {
+    const char* dry;
+    const char* wet;
+  } cases[] = {{"dry.flac", "wet.flac"}, {"dry.aiff", "wet.wav"}, {"dry.wav", "wet.ogg"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.wet);
+    const std::string dry = (folder.Path() / c.dry).string();
+    const std::string wet = (folder.Path() / c.wet).string();
+    ASSERT_EQ(std::system(("'" + tool + "' --demo '" + dry + "'").c_str()), 0);
+    ASSERT_EQ(std::system(("'" + tool + "' '" + qm::test::kBundlePath + "' '" + dry + "' '" + wet + "' --tail 1 2>/dev/null")
+                              .c_str()),
+              0);
+    std::string error;
+    const auto read = ReadAudioFile(wet, error);
+    ASSERT_TRUE(read) << error;
+    EXPECT_EQ(read->channels.size(), 2u);
+    EXPECT_GT(read->Frames(), MakeDemoSignal().Frames());
+  }
+}
+
+TEST(RendererTool, HelpPrintsTheUsageAndSucceeds) {
+  const qm::test::TempFolder folder;
+  const std::string printed = (folder.Path() / "help.txt").string();
+  ASSERT_EQ(std::system(("'" + std::string(QM_RENDER_PATH) + "' --help > '" + printed + "'").c_str()), 0);
+  std::string firstLine;
+  std::getline(std::ifstream(printed), firstLine);
+  EXPECT_EQ(firstLine, "usage: qm-render --demo OUT [--rate HZ]");
 }
 
 namespace {

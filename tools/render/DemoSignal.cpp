@@ -26,10 +26,9 @@ constexpr double kPeak = 0.35;
 
 } // namespace
 
-WavAudio MakeDemoSignal(std::uint32_t sampleRateHz) {
-  WavAudio audio;
+Audio MakeDemoSignal(std::uint32_t sampleRateHz) {
+  Audio audio;
   audio.sampleRateHz = sampleRateHz;
-  audio.format = WavFormat::kPcm16;
   const auto frames = static_cast<std::size_t>(kLengthSeconds * sampleRateHz);
   audio.channels.assign(2, std::vector<double>(frames, 0.0));
   for (const Pluck& pluck : kPhrase) {

@@ -1,11 +1,11 @@
 // The dry demo signal: a few plucked tones with room between them for the echoes.
 #pragma once
 
-#include "WavFile.h"
+#include "AudioFile.h"
 
 namespace qmrender {
 
-// Stereo, 16-bit PCM, about four seconds; the same every time.
-WavAudio MakeDemoSignal(std::uint32_t sampleRateHz = 48000);
+// Stereo, about four seconds; the same every time.
+Audio MakeDemoSignal(std::uint32_t sampleRateHz = 48000);
 
 } // namespace qmrender

@@ -7,12 +7,16 @@
 namespace qmrender {
 
 const char* const kUsage =
-    "usage: qm-render --demo OUT.wav [--rate HZ]\n"
+    "usage: qm-render --demo OUT [--rate HZ]\n"
     "       qm-render --editor-png OUT.png [--scale S]\n"
-    "       qm-render BUNDLE.vst3 IN.wav OUT.wav [--set \"Title=Value\"]... [--rate HZ] [--block N] [--tail SECONDS]\n"
+    "       qm-render BUNDLE.vst3 IN OUT [--set \"Title=Value\"]... [--rate HZ] [--block N] [--tail SECONDS]\n"
+    "       qm-render --help\n"
+    "  IN       a mono or stereo audio file: WAV, AIFF, FLAC, Ogg and the other formats libsndfile reads\n"
+    "  OUT      written in the format its extension names: .wav (32-bit float), .aif or .aiff (32-bit\n"
+    "           float), .flac (24 bit), .ogg or .oga (Vorbis)\n"
     "  --set    sets a parameter by its title to a value in its own units or one of its texts,\n"
     "           e.g. --set \"Feedback=50\" --set \"Sync=off\" --set \"Note L=1/8D\"\n"
-    "  --rate   runs the plug-in (and writes OUT.wav) at this sample rate; default: the rate of IN.wav\n"
+    "  --rate   runs the plug-in (and writes OUT) at this sample rate; default: the rate of IN\n"
     "  --block  largest block handed to the plug-in per call (1..8192, default 512)\n"
     "  --tail   longest time rendered after the input ends (default 30); rendering stops earlier\n"
     "           once the output has stayed below -90 dBFS for a second\n"
@@ -31,6 +35,13 @@ bool ParseNumber(const std::string& text, double& value) {
 
 std::optional<RenderOptions> ParseRenderOptions(const std::vector<std::string>& arguments, std::string& error) {
   RenderOptions options;
+  // Asking for help is never a mistake, whatever else the command line holds.
+  for (const std::string& argument : arguments) {
+    if (argument == "--help" || argument == "-h") {
+      options.help = true;
+      return options;
+    }
+  }
   std::vector<std::string> positional;
   bool hasScale = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {

@@ -9,6 +9,7 @@
 namespace qmrender {
 
 struct RenderOptions {
+  bool help = false;          // --help: print the usage only
   bool demo = false;          // --demo OUT: write the dry demo signal only
   std::string editorImage;    // --editor-png OUT: draw the editor instead of rendering audio
   float editorScale = 1.f;    // --scale S with --editor-png

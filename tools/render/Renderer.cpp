@@ -1,4 +1,4 @@
-// Renders a WAV file through a VST3 bundle the way a host would bounce a track offline.
+// Renders an audio file through a VST3 bundle the way a host would bounce a track offline.
 #include "Renderer.h"
 
 #include "host/AudioBlock.h"
@@ -52,12 +52,11 @@ int NegotiateInputChannels(vst3host::Plugin& plugin, int fileChannels) {
 
 // Feeds the input through in blocks, then silence until the output has stayed quiet for a while or
 // the tail limit is reached.
-std::optional<WavAudio> RunBlocks(vst3host::Plugin& plugin, vst3host::AudioBlock& block, const WavAudio& input,
+std::optional<Audio> RunBlocks(vst3host::Plugin& plugin, vst3host::AudioBlock& block, const Audio& input,
                                   double rate, const RenderOptions& options, const ProgressFunc& progress,
                                   std::string& error) {
-  WavAudio output;
+  Audio output;
   output.sampleRateHz = static_cast<std::uint32_t>(std::lround(rate));
-  output.format = WavFormat::kFloat32;
   output.channels.assign(2, {});
   const std::size_t inputFrames = input.Frames();
   const auto maxFrames = inputFrames + static_cast<std::size_t>(options.maxTailSeconds * rate);
@@ -92,7 +91,7 @@ std::optional<WavAudio> RunBlocks(vst3host::Plugin& plugin, vst3host::AudioBlock
 
 } // namespace
 
-std::optional<WavAudio> Render(const RenderOptions& options, const WavAudio& input, std::string& error,
+std::optional<Audio> Render(const RenderOptions& options, const Audio& input, std::string& error,
                                const ProgressFunc& progress) {
   auto module = vst3host::Module::Open(options.bundle, error);
   if (!module) return std::nullopt;

@@ -1,8 +1,8 @@
-// Renders a WAV file through a VST3 bundle the way a host would bounce a track offline.
+// Renders an audio file through a VST3 bundle the way a host would bounce a track offline.
 #pragma once
 
 #include "RenderOptions.h"
-#include "WavFile.h"
+#include "AudioFile.h"
 
 #include <functional>
 #include <optional>
@@ -14,7 +14,7 @@ namespace qmrender {
 using ProgressFunc = std::function<void(double fraction)>;
 
 // The stereo float result including the tail, or empty with a reason in error.
-std::optional<WavAudio> Render(const RenderOptions& options, const WavAudio& input, std::string& error,
+std::optional<Audio> Render(const RenderOptions& options, const Audio& input, std::string& error,
                                const ProgressFunc& progress = {});
 
 } // namespace qmrender

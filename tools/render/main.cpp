@@ -1,9 +1,9 @@
-// qm-render: writes the dry demo signal, renders a WAV file through a VST3 bundle, or draws the editor.
+// qm-render: writes the dry demo signal, renders an audio file through a VST3 bundle, or draws the editor.
+#include "AudioFile.h"
 #include "DemoSignal.h"
 #include "EditorImage.h"
 #include "RenderOptions.h"
 #include "Renderer.h"
-#include "WavFile.h"
 
 #include <chrono>
 #include <cstdio>
@@ -28,14 +28,18 @@ int main(int argc, char** argv) {
     std::cerr << "qm-render: " << error << "\n" << kUsage;
     return 2;
   }
+  if (options->help) {
+    std::cout << kUsage;
+    return 0;
+  }
   if (!options->editorImage.empty())
     return WriteEditorImage(options->editorImage, options->editorScale, error) ? 0 : Fail(error);
   if (options->demo) {
     const auto rate = static_cast<std::uint32_t>(options->sampleRateHz.value_or(48000.0));
-    return WriteWav(options->output, MakeDemoSignal(rate), error) ? 0 : Fail(error);
+    return WriteAudioFile(options->output, MakeDemoSignal(rate), error) ? 0 : Fail(error);
   }
 
-  const auto input = ReadWav(options->input, error);
+  const auto input = ReadAudioFile(options->input, error);
   if (!input) return Fail(error);
   int shownPercent = -1;
   ProgressFunc progress;
@@ -57,5 +61,5 @@ int main(int argc, char** argv) {
   const double audioSeconds = static_cast<double>(output->Frames()) / output->sampleRateHz;
   std::fprintf(stderr, "rendered %.2f s of audio in %.3f s: %.1f times real time\n", audioSeconds, elapsed.count(),
                elapsed.count() > 0.0 ? audioSeconds / elapsed.count() : 0.0);
-  return WriteWav(options->output, *output, error) ? 0 : Fail(error);
+  return WriteAudioFile(options->output, *output, error) ? 0 : Fail(error);
 }
