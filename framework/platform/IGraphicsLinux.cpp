@@ -90,37 +90,50 @@ EKey EditingKey(KeySym sym) {
 class XErrorTrap {
 public:
   static void Watch(Display* display) {
-    std::call_once(sInstalled, [] { sPrevious = XSetErrorHandler(&XErrorTrap::Handle); });
-    std::lock_guard lock(sMutex);
-    sFailed[display] = false;
+    Registry& registry = Get();
+    std::call_once(registry.installed, [&registry] { registry.previous = XSetErrorHandler(&XErrorTrap::Handle); });
+    std::lock_guard lock(registry.mutex);
+    registry.failed[display] = false;
   }
   static void Forget(Display* display) {
-    std::lock_guard lock(sMutex);
-    sFailed.erase(display);
+    Registry& registry = Get();
+    std::lock_guard lock(registry.mutex);
+    registry.failed.erase(display);
   }
   // Whether a request on the display has failed since the last call (it waits for the replies).
   static bool TakeFailure(Display* display) {
     XSync(display, False);
-    std::lock_guard lock(sMutex);
-    return std::exchange(sFailed[display], false);
+    Registry& registry = Get();
+    std::lock_guard lock(registry.mutex);
+    return std::exchange(registry.failed[display], false);
   }
 
 private:
+  struct Registry {
+    std::once_flag installed;
+    XErrorHandler previous = nullptr;
+    std::mutex mutex;
+    std::map<Display*, bool> failed;
+  };
+
+  // Never destroyed: hosts close editors from their own static destructors too, which may run
+  // after this module's.
+  static Registry& Get() {
+    static Registry* const registry = new Registry;
+    return *registry;
+  }
+
   static int Handle(Display* display, XErrorEvent* error) {
+    Registry& registry = Get();
     {
-      std::lock_guard lock(sMutex);
-      if (const auto it = sFailed.find(display); it != sFailed.end()) {
+      std::lock_guard lock(registry.mutex);
+      if (const auto it = registry.failed.find(display); it != registry.failed.end()) {
         it->second = true;
         return 0;
       }
     }
-    return sPrevious ? sPrevious(display, error) : 0;
+    return registry.previous ? registry.previous(display, error) : 0;
   }
-
-  static inline std::once_flag sInstalled;
-  static inline XErrorHandler sPrevious = nullptr;
-  static inline std::mutex sMutex;
-  static inline std::map<Display*, bool> sFailed;
 };
 
 } // namespace
