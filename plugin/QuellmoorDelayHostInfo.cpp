@@ -2,6 +2,7 @@
 #include "QuellmoorDelay.h"
 
 #include "NumberFormat.h"
+#include "Unicode.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,16 +28,6 @@ int32_t TruncateToInt32(double value) {
   return static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(truncated)));
 }
 
-// Cuts a text to at most maxBytes without splitting a UTF-8 sequence.
-void CutUtf8(std::string& text, size_t maxBytes) {
-  if (text.size() <= maxBytes)
-    return;
-  size_t end = maxBytes;
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-    --end;
-  text.resize(end);
-}
-
 std::string NumberedTitle(int32_t number, const std::string& name) {
   std::string title = "#";
   title += iplug::FormatInt(number);
@@ -44,7 +35,7 @@ std::string NumberedTitle(int32_t number, const std::string& name) {
     title += ": ";
     title += name;
   }
-  CutUtf8(title, kMaxTitleBytes);
+  iplug::TruncateUtf8(title, kMaxTitleBytes);
   return title;
 }
 
@@ -116,9 +107,10 @@ std::string QuellmoorDelay::GetTrackTitle() const {
     if (void* track = mReaperHost->getReaperParent(Steinberg::kReaperParentTrack)) {
       char name[kTrackNameBufferBytes] = {};
       if (mGetSetMediaTrackInfoString(track, "P_NAME", name, false)) {
-        name[kTrackNameBytes - 1] = '\0';
+        name[kTrackNameBufferBytes - 1] = '\0';
+        const std::string_view cut = iplug::CutUtf8(name, kTrackNameBytes - 1);
         const int32_t number = TruncateToInt32(mGetMediaTrackInfoValue(track, "IP_TRACKNUMBER"));
-        return NumberedTitle(number, name);
+        return NumberedTitle(number, std::string(cut));
       }
     }
   }

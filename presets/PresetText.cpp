@@ -2,42 +2,21 @@
 #include "PresetText.h"
 
 #include "Base64.h"
-#include "Utf8.h"
+#include "PlatformFiles.h"
+#include "Utf8Paths.h"
 
 #include <algorithm>
-#include <fstream>
-#include <optional>
 #include <sstream>
-#include <system_error>
 
 namespace {
 
 constexpr std::string_view kNameKey = "name";
 constexpr std::string_view kStateKey = "state";
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
 void DropTrailingCr(std::string& line) {
   if (!line.empty() && line.back() == '\r')
     line.pop_back();
-}
-
-std::optional<std::string> ReadSmallRegularFile(const std::filesystem::path& path, std::uintmax_t maxBytes) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(std::filesystem::status(path, error)) || error)
-    return std::nullopt;
-  std::ifstream file(path, std::ios::binary);
-  if (!file)
-    return std::nullopt;
-  // Read in blocks up to the limit rather than trusting the size from the status: the file may grow meanwhile.
-  std::string contents;
-  char block[4096];
-  while (file.read(block, sizeof block), file.gcount() > 0) {
-    contents.append(block, size_t(file.gcount()));
-    if (contents.size() > maxBytes)
-      return std::nullopt;
-  }
-  if (file.bad())
-    return std::nullopt;
-  return contents;
 }
 
 } // namespace
@@ -67,8 +46,11 @@ bool ParsePresetText(const PresetFileFormat& format, std::istream& in, PresetRec
   std::string line;
   if (!in.fail()) {
     std::getline(in, line);
-    if (!in.fail())
+    if (!in.fail()) {
       DropTrailingCr(line);
+      if (line.starts_with(kUtf8ByteOrderMark))
+        line.erase(0, kUtf8ByteOrderMark.size());
+    }
   }
   if (in.fail() || line != format.header) {
     error = "not an " + std::string(format.product) + " preset: " + std::string(label);
@@ -100,7 +82,7 @@ bool ReadPresetFile(const PresetFileFormat& format, const std::filesystem::path&
                     std::string& error) {
   const std::string label = Utf8FromPath(path.filename());
   std::istringstream in;
-  if (auto contents = ReadSmallRegularFile(path, kMaxPresetFileBytes))
+  if (auto contents = iplug::ReadSmallFile(path, kMaxPresetFileBytes))
     in.str(std::move(*contents));
   else
     in.setstate(std::ios::failbit);

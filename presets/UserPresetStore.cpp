@@ -1,14 +1,14 @@
 // The user preset folder: listing, file naming, and writing and removing preset files safely.
 #include "UserPresetStore.h"
 
+#include "PlatformFiles.h"
 #include "PresetText.h"
-#include "Utf8.h"
+#include "Unicode.h"
+#include "Utf8Paths.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <cstdlib>
-#include <random>
 #include <stdexcept>
 #include <system_error>
 
@@ -22,28 +22,10 @@ constexpr std::string_view kPartialSuffix = ".partial";
 constexpr size_t kMaxStemBytes = 80;
 constexpr int kMaxCollisionSuffix = 999;
 
-fs::path AbsoluteFromEnvironment(const char* variable) {
-  const char* value = std::getenv(variable);
-  if (!value || !*value)
-    return {};
-  fs::path path(value);
-  return path.is_absolute() ? path : fs::path();
-}
-
-fs::path UserDataFolder() {
-  if (fs::path dataHome = AbsoluteFromEnvironment("XDG_DATA_HOME"); !dataHome.empty())
-    return dataHome;
-  if (fs::path home = AbsoluteFromEnvironment("HOME"); !home.empty())
-    return home / ".local" / "share";
-  throw std::runtime_error("no folder for user data: neither XDG_DATA_HOME nor HOME is an absolute path");
-}
-
 bool IsReservedCharacter(uint8_t byte) {
   constexpr std::string_view kReserved = "/\\:*?\"<>|";
   return byte < 0x20 || kReserved.find(char(byte)) != std::string_view::npos;
 }
-
-bool IsUtf8Continuation(uint8_t byte) { return byte >= 0x80 && byte <= 0xBF; }
 
 // Device names that Windows will not open as files, whatever the extension.
 bool IsReservedDeviceName(std::string_view name) {
@@ -57,57 +39,20 @@ bool IsReservedDeviceName(std::string_view name) {
          base[3] <= '9';
 }
 
-std::string UniqueSuffix() {
-  std::random_device random;
-  const uint64_t value = uint64_t(random()) << 32 | random();
+// Unique to one writer, and never ending in the preset extension, so an unfinished file is never listed.
+std::string PartialSuffix(uint64_t randomValue) {
   std::array<char, 17> hex{};
-  std::snprintf(hex.data(), hex.size(), "%016llx", static_cast<unsigned long long>(value));
-  return std::string(".") + hex.data();
+  std::snprintf(hex.data(), hex.size(), "%016llx", static_cast<unsigned long long>(randomValue));
+  return "." + std::string(hex.data()) + std::string(kPartialSuffix);
 }
-
-// A file of a name unique to this writer, removed on every way out unless the rename took it over.
-class PartialFile {
-public:
-  explicit PartialFile(const fs::path& target) : mPath(target) {
-    mPath += UniqueSuffix() + std::string(kPartialSuffix);
-  }
-  ~PartialFile() {
-    if (mCreated && !mCommitted) {
-      std::error_code ignored;
-      fs::remove(mPath, ignored);
-    }
-  }
-  PartialFile(const PartialFile&) = delete;
-  PartialFile& operator=(const PartialFile&) = delete;
-
-  bool Write(std::string_view contents) {
-    // "x" refuses anything already there, so no other writer's file and no planted link is followed.
-    std::FILE* file = std::fopen(mPath.c_str(), "wbx");
-    if (!file)
-      return false;
-    mCreated = true;
-    const bool written = std::fwrite(contents.data(), 1, contents.size(), file) == contents.size();
-    const bool closed = std::fclose(file) == 0;
-    return written && closed;
-  }
-
-  bool MoveOver(const fs::path& target) {
-    std::error_code error;
-    fs::rename(mPath, target, error);
-    mCommitted = !error;
-    return mCommitted;
-  }
-
-private:
-  fs::path mPath;
-  bool mCreated = false;
-  bool mCommitted = false;
-};
 
 } // namespace
 
 fs::path UserPresetFolder() {
-  return UserDataFolder() / PathFromUtf8(kPresetFileFormat.folder) / PathFromUtf8(kPresetsFolder);
+  const fs::path dataFolder = iplug::AppSupportPath();
+  if (dataFolder.empty())
+    throw std::runtime_error("no folder for user data: neither XDG_DATA_HOME nor HOME is an absolute path");
+  return dataFolder / PathFromUtf8(kPresetFileFormat.folder) / PathFromUtf8(kPresetsFolder);
 }
 
 bool PathExists(const fs::path& path) {
@@ -170,12 +115,7 @@ std::string MakePresetFileStem(std::string_view name, std::string_view fallback)
     if (IsReservedCharacter(uint8_t(c)))
       c = '-';
 
-  if (stem.size() > kMaxStemBytes) {
-    size_t cut = kMaxStemBytes;
-    while (cut > 0 && IsUtf8Continuation(uint8_t(stem[cut])))
-      --cut;
-    stem.resize(cut);
-  }
+  iplug::TruncateUtf8(stem, kMaxStemBytes);
 
   const size_t first = stem.find_first_not_of(" .");
   if (first == std::string::npos)
@@ -211,11 +151,7 @@ fs::path ChoosePresetFilePath(const PresetFileFormat& format, const fs::path& fo
 }
 
 bool WriteFileViaPartial(const fs::path& target, std::string_view contents, std::string& error) {
-  std::error_code ignored;
-  fs::create_directories(target.parent_path(), ignored);
-
-  PartialFile partial(target);
-  if (partial.Write(contents) && partial.MoveOver(target))
+  if (iplug::WriteFileAtomically(target, contents, PartialSuffix))
     return true;
   error = "could not write " + Utf8FromPath(target);
   return false;

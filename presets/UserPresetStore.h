@@ -45,8 +45,9 @@ std::filesystem::path MakePresetFilePath(const std::filesystem::path& folder, st
 std::filesystem::path ChoosePresetFilePath(const PresetFileFormat& format, const std::filesystem::path& folder,
                                            std::string_view name);
 
-// Writes `contents` to a temporary file unique to this call, then renames it over `target`, so the
-// target holds either its old or its complete new contents. Creates missing folders. On failure
+// Writes `contents` to a temporary file unique to this call (the target's name, a dot, 16 hex digits
+// and ".partial"), syncs it to disk, then renames it over `target`, so the target holds either its
+// old or its complete new contents, even after a crash. Creates missing folders. On failure
 // the temporary file is gone and `error` is "could not write " + the target path.
 bool WriteFileViaPartial(const std::filesystem::path& target, std::string_view contents, std::string& error);
 

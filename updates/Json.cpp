@@ -1,6 +1,8 @@
 // The JSON reader and string quoting.
 #include "Json.h"
 
+#include "Unicode.h"
+
 #include <clocale>
 #include <cstdlib>
 #include <locale.h>
@@ -21,24 +23,6 @@ int HexDigitValue(char c) {
   if (c >= 'A' && c <= 'F')
     return c - 'A' + 10;
   return -1;
-}
-
-void AppendUtf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
 }
 
 // The host may have set LC_NUMERIC to a locale with a decimal comma, so convert in the C locale.
@@ -249,7 +233,7 @@ private:
     if (high >= 0xDC00 && high <= 0xDFFF)
       return false;
     if (high < 0xD800 || high > 0xDBFF) {
-      AppendUtf8(out, high);
+      iplug::AppendUtf8(out, high);
       return true;
     }
     if (mSource.size() - mPos < 6 || mSource[mPos] != '\\' || mSource[mPos + 1] != 'u')
@@ -258,7 +242,7 @@ private:
     std::uint32_t low = 0;
     if (!ReadHex4(low) || low < 0xDC00 || low > 0xDFFF)
       return false;
-    AppendUtf8(out, 0x10000 + (high - 0xD800) * 0x400 + (low - 0xDC00));
+    iplug::AppendUtf8(out, 0x10000 + (high - 0xD800) * 0x400 + (low - 0xDC00));
     return true;
   }
 

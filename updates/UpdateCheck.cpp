@@ -2,6 +2,7 @@
 #include "UpdateCheck.h"
 
 #include "Json.h"
+#include "PlatformFiles.h"
 #include "SmallFiles.h"
 
 #include <chrono>
@@ -35,14 +36,6 @@ bool IsAcceptableFeed(const HttpResult& response) {
     return false;
   const std::optional<JsonValue> root = ParseJson(response.body);
   return root && root->kind == JsonKind::Object;
-}
-
-std::filesystem::path AbsoluteFromEnvironment(const char* name) {
-  const char* value = std::getenv(name);
-  if (!value)
-    return {};
-  std::filesystem::path path(value);
-  return path.is_absolute() ? path : std::filesystem::path();
 }
 
 } // namespace
@@ -166,14 +159,8 @@ UpdateCheck::Config MakeUpdateCheckConfig(std::string productKey, std::string cu
 }
 
 std::filesystem::path MakerDataFolder() {
-  std::filesystem::path dataHome = AbsoluteFromEnvironment("XDG_DATA_HOME");
-  if (dataHome.empty()) {
-    const std::filesystem::path home = AbsoluteFromEnvironment("HOME");
-    if (home.empty())
-      return {};
-    dataHome = home / ".local" / "share";
-  }
-  return dataHome / kMakerFolderName;
+  const std::filesystem::path dataHome = iplug::AppSupportPath();
+  return dataHome.empty() ? dataHome : dataHome / kMakerFolderName;
 }
 
 std::int64_t CurrentUnixSeconds() {

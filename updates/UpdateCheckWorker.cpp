@@ -57,13 +57,22 @@ void UpdateCheckWorker::Stop() {
 }
 
 void UpdateCheckWorker::RunThread(std::stop_token stop) {
-  const std::chrono::milliseconds firstDelay = kFirstDelay + std::chrono::milliseconds(mDrawFirstDelaySpreadMs());
-  if (mClock.WaitUntil(mClock.Now() + firstDelay, stop))
-    return;
-  RunPass(stop);
-  // The stop request wakes the wait itself, so there is no need to poll for it.
-  while (!mClock.WaitUntil(mClock.Now() + kPassInterval, stop))
+  // Nothing may escape into the host from this thread: a failed draw only loses the random part of the
+  // first delay, and a failing clock ends the worker quietly.
+  try {
+    std::int32_t spreadMs = 0;
+    try {
+      spreadMs = mDrawFirstDelaySpreadMs();
+    } catch (...) {
+    }
+    if (mClock.WaitUntil(mClock.Now() + kFirstDelay + std::chrono::milliseconds(spreadMs), stop))
+      return;
     RunPass(stop);
+    // The stop request wakes the wait itself, so there is no need to poll for it.
+    while (!mClock.WaitUntil(mClock.Now() + kPassInterval, stop))
+      RunPass(stop);
+  } catch (...) {
+  }
 }
 
 void UpdateCheckWorker::RunPass(std::stop_token stop) {

@@ -2,7 +2,7 @@
 // module: cairo keeps scaled fonts in a global cache, so a face may be released after its Font.
 #include "Font.h"
 
-#include "Utf8.h"
+#include "Unicode.h"
 
 #include <cairo-ft.h>
 #include <ft2build.h>

@@ -8,7 +8,7 @@
 #include "PopupMenuView.h"
 #include "Resources.h"
 #include "TextEntry.h"
-#include "Utf8.h"
+#include "Unicode.h"
 
 #include <algorithm>
 #include <cassert>

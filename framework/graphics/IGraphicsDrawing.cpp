@@ -4,7 +4,7 @@
 
 #include "Font.h"
 #include "Resources.h"
-#include "Utf8.h"
+#include "Unicode.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 #include "TextEntry.h"
 
 #include "IGraphics.h"
-#include "Utf8.h"
+#include "Unicode.h"
 
 #include <algorithm>
 
@@ -87,7 +87,7 @@ TextEntry::Outcome TextEntry::OnKey(const IKeyPress& key) {
   case EKey::Down: MoveCaret(mText.size(), key.S); break;
   case EKey::None:
     if (!key.C)
-      Insert(DecodeUtf8(SanitizeUtf8(key.utf8)));
+      Insert(DecodeUtf8(key.utf8.c_str())); // typed text ends at a zero byte, as a C string does
     break;
   case EKey::Tab: break;
   }

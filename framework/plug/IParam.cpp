@@ -2,6 +2,7 @@
 #include "IParam.h"
 
 #include "NumberFormat.h"
+#include "Unicode.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,18 +21,6 @@ int PrecisionFromStep(double step) {
     scaled *= 10.0;
   }
   return 6;
-}
-
-// Cuts a text to at most maxBytes without splitting a UTF-8 sequence.
-std::string CutUtf8(const char* text, size_t maxBytes) {
-  std::string result(text ? text : "");
-  if (result.size() <= maxBytes)
-    return result;
-  size_t end = maxBytes;
-  while (end > 0 && (static_cast<unsigned char>(result[end]) & 0xC0) == 0x80)
-    --end;
-  result.resize(end);
-  return result;
 }
 
 // "-0.0" and "-0" become "0.0" and "0": a value that rounds to zero carries no sign.
@@ -84,7 +73,7 @@ void IParam::InitDouble(const char* name, double defaultVal, double min, double 
 }
 
 void IParam::SetDisplayText(double value, const char* text) {
-  mDisplayTexts.emplace_back(value, CutUtf8(text, kMaxDisplayTextBytes));
+  mDisplayTexts.emplace_back(value, CutUtf8(text ? text : "", kMaxDisplayTextBytes));
 }
 
 const char* IParam::GetDisplayTextAtIdx(int idx, double* value) const {
@@ -159,8 +148,7 @@ void IParam::GetDisplay(double value, bool normalized, std::string& out, bool wi
   if (mDisplayFunc) {
     out.clear();
     mDisplayFunc(value, out);
-    if (out.size() > kMaxDisplayTextBytes)
-      out = CutUtf8(out.c_str(), kMaxDisplayTextBytes);
+    TruncateUtf8(out, kMaxDisplayTextBytes);
     return;
   }
   if (withDisplayText) {

@@ -1,7 +1,7 @@
 // The editor view.
 #include "EditorView.h"
 
-#include "Utf8.h"
+#include "Unicode.h"
 
 #include "IGraphicsLinux.h"
 #include "IPlugVST3.h"
@@ -295,7 +295,7 @@ tresult PLUGIN_API EditorView::onKeyDown(char16 key, int16 keyCode, int16 modifi
     if (press.key == igraphics::EKey::None) {
       if (key < 0x20 || (key >= 0xD800 && key <= 0xDFFF))
         return kResultTrue;
-      igraphics::AppendUtf8(press.utf8, key);
+      AppendUtf8(press.utf8, key);
     }
     ui->DispatchKeyDown(press);
     return kResultTrue;

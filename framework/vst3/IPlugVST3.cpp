@@ -2,7 +2,7 @@
 #include "IPlugVST3.h"
 
 #include "StreamIO.h"
-#include "Utf16.h"
+#include "Unicode.h"
 
 #include <algorithm>
 #include <cmath>
@@ -75,7 +75,7 @@ tresult PLUGIN_API IPlugVST3::initialize(FUnknown* context) {
       if (context->queryInterface(IHostApplication::kIid.Data(), reinterpret_cast<void**>(&host)) == kResultOk && host) {
         String128 name = {};
         if (host->getName(name) == kResultOk)
-          mHostName = vst3::Utf16ToUtf8(name, 128);
+          mHostName = Utf16ToUtf8(name, 128);
         host->release();
       }
     }
@@ -136,7 +136,7 @@ tresult PLUGIN_API IPlugVST3::getBusInfo(MediaType type, BusDirection dir, int32
     bus.mediaType = kAudio;
     bus.direction = dir;
     bus.channelCount = dir == kInput ? mInputChannels.load() : mOutputChannels.load();
-    vst3::Utf8ToUtf16(dir == kInput ? "Input" : "Output", bus.name, 128);
+    CopyUtf8ToUtf16(dir == kInput ? "Input" : "Output", bus.name, 128);
     bus.busType = kMain;
     bus.flags = BusInfo::kDefaultActive;
     return kResultOk;
@@ -210,7 +210,7 @@ tresult PLUGIN_API IPlugVST3::setChannelContextInfos(IAttributeList* list) {
     if (list->getString(ChannelContext::kChannelNameKey, name.data(), static_cast<uint32>(units * sizeof(char16_t))) ==
         kResultOk) {
       name.back() = 0;
-      SetChannelName(vst3::Utf16ToUtf8(name.data(), name.size()));
+      SetChannelName(Utf16ToUtf8(name.data(), name.size()));
     }
     int64 index = 0;
     if (list->getInt(ChannelContext::kChannelIndexKey, index) == kResultOk)

@@ -3,7 +3,7 @@
 
 #include "EditorView.h"
 
-#include "Utf16.h"
+#include "Unicode.h"
 
 #include <cmath>
 #include <cstring>
@@ -51,8 +51,8 @@ tresult PLUGIN_API IPlugVST3::getParameterInfo(int32 paramIndex, ParameterInfo& 
     info.unitId = kRootUnitId;
     if (paramIndex == NParams()) {
       info.id = kBypassParamId;
-      vst3::Utf8ToUtf16(kBypassName, info.title, kMaxHostTextUnits);
-      vst3::Utf8ToUtf16(kBypassName, info.shortTitle, kMaxHostTextUnits);
+      CopyUtf8ToUtf16(kBypassName, info.title, kMaxHostTextUnits);
+      CopyUtf8ToUtf16(kBypassName, info.shortTitle, kMaxHostTextUnits);
       info.stepCount = 1;
       info.defaultNormalizedValue = 0.0;
       info.flags = ParameterInfo::kCanAutomate | ParameterInfo::kIsBypass | ParameterInfo::kIsList;
@@ -60,10 +60,10 @@ tresult PLUGIN_API IPlugVST3::getParameterInfo(int32 paramIndex, ParameterInfo& 
     }
     const IParam& param = *GetParam(paramIndex);
     info.id = static_cast<ParamID>(paramIndex);
-    vst3::Utf8ToUtf16(param.GetName(), info.title, kMaxHostTextUnits);
-    vst3::Utf8ToUtf16(param.GetName(), info.shortTitle, kMaxHostTextUnits);
+    CopyUtf8ToUtf16(param.GetName(), info.title, kMaxHostTextUnits);
+    CopyUtf8ToUtf16(param.GetName(), info.shortTitle, kMaxHostTextUnits);
     // The declared unit, whatever text the current or default value shows.
-    vst3::Utf8ToUtf16(param.GetDeclaredLabel(), info.units, kMaxHostTextUnits);
+    CopyUtf8ToUtf16(param.GetDeclaredLabel(), info.units, kMaxHostTextUnits);
     info.stepCount = param.GetStepped() ? static_cast<int32>(std::lround(param.GetRange() / param.GetStep())) : 0;
     info.defaultNormalizedValue = param.GetDefault(true);
     info.flags = ParameterInfo::kCanAutomate;
@@ -88,7 +88,7 @@ tresult PLUGIN_API IPlugVST3::getParamStringByValue(ParamID id, ParamValue value
     } else {
       return kInvalidArgument;
     }
-    vst3::Utf8ToUtf16(text, string, kMaxHostTextUnits);
+    CopyUtf8ToUtf16(text, string, kMaxHostTextUnits);
     return kResultOk;
   } catch (...) {
     return kInternalError;
@@ -100,7 +100,7 @@ tresult PLUGIN_API IPlugVST3::getParamValueByString(ParamID id, TChar* string, P
     UiCall call(*this);
     if (!string)
       return kInvalidArgument;
-    const std::string text = vst3::Utf16ToUtf8(string, kMaxHostTextUnits);
+    const std::string text = Utf16ToUtf8(string, kMaxHostTextUnits);
     if (id == kBypassParamId) {
       for (int i = 0; i < 2; ++i) {
         if (text == kBypassTexts[i]) {

@@ -2,7 +2,7 @@
 #include "PluginFactory.h"
 
 #include "UiLock.h"
-#include "Utf16.h"
+#include "Unicode.h"
 
 #include <algorithm>
 #include <cstring>
@@ -23,7 +23,7 @@ template <size_t N> void CopyText(char8 (&field)[N], const char* text) {
 
 template <size_t N> void CopyText(char16 (&field)[N], const char* text) {
   std::memset(field, 0, sizeof(field));
-  Utf8ToUtf16(text ? text : "", field, N);
+  CopyUtf8ToUtf16(text ? text : "", field, N);
 }
 
 template <typename ClassInfo> void FillBasicClassInfo(const ClassDescription& entry, ClassInfo& info) {

@@ -131,6 +131,11 @@ TEST_F(HostInfoTest, ReaperGivesTrackNumberNameAndCustomColour) {
   EXPECT_EQ(delay->GetTrackTitle(), "#3");
   gReaper.name = std::string(600, 'n'); // longer than the 511 bytes taken
   EXPECT_EQ(delay->GetTrackTitle(), std::string("#3: ").append(511, 'n'));
+  const std::string e = "\xC3\xA9";
+  gReaper.name = std::string(510, 'n') + e; // the 511th byte is the first half of the last character
+  EXPECT_EQ(delay->GetTrackTitle(), std::string("#3: ").append(510, 'n'));
+  gReaper.name = std::string(509, 'n') + e + "x";
+  EXPECT_EQ(delay->GetTrackTitle(), std::string("#3: ").append(509, 'n') + e);
   gReaper.number = std::numeric_limits<double>::quiet_NaN();
   gReaper.name = "Vox";
   EXPECT_EQ(delay->GetTrackTitle(), "#0: Vox");

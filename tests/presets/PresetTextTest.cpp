@@ -48,6 +48,8 @@ TEST(PresetText, ReaderAcceptsTheTextsItShould) {
       {"keys are exact", kHeader + "\nName=x\n name=y\nstate=AQID\n", "", {1, 2, 3}},
       {"the later name wins", kHeader + "\nname=a\nname=b\nstate=AQID\n", "b", {1, 2, 3}},
       {"invalid then valid state", kHeader + "\nstate=AQ*D\nstate=BAUG\n", "", {4, 5, 6}},
+      {"a UTF-8 byte-order mark before the header", "\xEF\xBB\xBF" + kHeader + "\r\nname=Echo\r\nstate=AQID\r\n",
+       "Echo", {1, 2, 3}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
@@ -70,7 +72,8 @@ TEST(PresetText, ReaderRefusesTheTextsItShould) {
     std::string error;
   } rows[] = {
       {"empty", "", notAPreset},
-      {"byte-order mark", "\xEF\xBB\xBF" + kHeader + "\nstate=AQID\n", notAPreset},
+      {"two byte-order marks", "\xEF\xBB\xBF\xEF\xBB\xBF" + kHeader + "\nstate=AQID\n", notAPreset},
+      {"a byte-order mark after a blank", " \xEF\xBB\xBF" + kHeader + "\nstate=AQID\n", notAPreset},
       {"other version", "Quellmoor-delay preset 2\nstate=AQID\n", notAPreset},
       {"trailing blank on the header", kHeader + " \nstate=AQID\n", notAPreset},
       {"header only", kHeader + "\n", noState},

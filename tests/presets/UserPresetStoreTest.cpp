@@ -3,6 +3,7 @@
 #include "UserPresetStore.h"
 
 #include "PresetText.h"
+#include "ScopedEnvironment.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -11,10 +12,10 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <optional>
 #include <sstream>
 
 namespace fs = std::filesystem;
+using qm::test::ScopedEnvironment;
 
 namespace {
 
@@ -39,21 +40,6 @@ std::vector<std::string> FileNames(const fs::path& folder) {
   return names;
 }
 
-// Sets an environment variable for the life of the object and puts the old value back.
-class ScopedEnvironment {
-public:
-  ScopedEnvironment(const char* name, const char* value) : mName(name) {
-    if (const char* old = std::getenv(name))
-      mOld = old;
-    value ? setenv(name, value, 1) : unsetenv(name);
-  }
-  ~ScopedEnvironment() { mOld ? setenv(mName, mOld->c_str(), 1) : unsetenv(mName); }
-
-private:
-  const char* mName;
-  std::optional<std::string> mOld;
-};
-
 } // namespace
 
 TEST(UserPresetFolder, LivesInTheUserDataFolder) {
@@ -65,7 +51,7 @@ TEST(UserPresetFolder, LivesInTheUserDataFolder) {
     EXPECT_EQ(UserPresetFolder(), home / ".local/share/Quellmoor-delay/Presets");
   }
   {
-    const ScopedEnvironment unset("XDG_DATA_HOME", nullptr);
+    const ScopedEnvironment unset("XDG_DATA_HOME", std::nullopt);
     const ScopedEnvironment noHome("HOME", "");
     EXPECT_THROW(UserPresetFolder(), std::runtime_error);
   }
@@ -185,6 +171,7 @@ TEST(UserPresetListing, ListsOnlyReadablePresetFiles) {
   WritePreset(folder / "a.qmdpreset", "Zeta");
   WritePreset(folder / "a2.qmdpreset", "Zeta");
   WritePreset(folder / "c.qmdpreset", "");
+  std::ofstream(folder / "bom.qmdpreset") << "\xEF\xBB\xBF" << MakePresetText(kPresetFileFormat, "Bom", kState);
   WritePreset(folder / "bad\xFF.qmdpreset", "Alpha");
   WritePreset(folder / "x.QMDPRESET", "upper-case extension");
   WritePreset(folder / ".qmdpreset", "no stem");
@@ -204,12 +191,13 @@ TEST(UserPresetListing, ListsOnlyReadablePresetFiles) {
     listed.push_back(path.filename().string());
   std::sort(listed.begin(), listed.end());
   EXPECT_EQ(listed, (std::vector<std::string>{"a.qmdpreset", "a2.qmdpreset", "b.qmdpreset", "bad\xFF.qmdpreset",
-                                              "c.qmdpreset", "huge.qmdpreset", "junk.qmdpreset", "link.qmdpreset"}));
+                                              "bom.qmdpreset", "c.qmdpreset", "huge.qmdpreset", "junk.qmdpreset",
+                                              "link.qmdpreset"}));
 
   std::vector<std::string> names;
   for (const PresetRecord& preset : ScanUserPresets(kPresetFileFormat, folder))
     names.push_back(preset.name);
-  EXPECT_EQ(names, (std::vector<std::string>{"Alpha", "Beta", "Beta", "Zeta", "Zeta", "c"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"Alpha", "Beta", "Beta", "Bom", "Zeta", "Zeta", "c"}));
 }
 
 TEST(UserPresetListing, MissingFolderOrFileGivesAnEmptyList) {

@@ -5,7 +5,7 @@
 #include "host/Module.h"
 #include "host/ParameterChanges.h"
 #include "host/PlugFrame.h"
-#include "host/Utf16.h"
+#include "Unicode.h"
 
 #include <gtest/gtest.h>
 
@@ -74,20 +74,6 @@ TEST(MemoryStream, ReadsBackWhatWasWrittenAndReportsShortReads) {
   EXPECT_EQ(stream->seek(-1, kIBSeekSet, nullptr), kInvalidArgument);
 }
 
-TEST(Utf16, RoundTripsAndReplacesBrokenInput) {
-  const std::string text = "Time L \xC3\xA4 \xF0\x9F\x8E\xB8"; // with a 2-byte and a 4-byte character
-  const std::u16string utf16 = vst3host::ToUtf16(text);
-  EXPECT_EQ(utf16.size(), 11u); // the 4-byte character takes two code units
-  EXPECT_EQ(vst3host::ToUtf8(utf16.c_str(), 128), text);
-
-  const char16_t lonelySurrogate[] = {u'a', 0xD800, u'b', 0};
-  EXPECT_EQ(vst3host::ToUtf8(lonelySurrogate, 128), "a\xEF\xBF\xBD" "b");
-
-  char16_t small[4];
-  vst3host::CopyUtf16("abcdef", small, 4);
-  EXPECT_EQ(std::u16string(small), u"abc");
-}
-
 TEST(Module, ExplainsWhyABundleDoesNotLoad) {
   qm::test::TempFolder folder;
   const std::filesystem::path noBinary = folder.Path() / "Empty.vst3";
@@ -122,7 +108,7 @@ TEST(HostApplication, CreatesAttributeListsAndMessagesOnRequest) {
   auto host = vst3host::MakeHostObject<vst3host::HostApplication>("Test host");
   Vst::String128 name{};
   ASSERT_EQ(host->getName(name), kResultOk);
-  EXPECT_EQ(vst3host::ToUtf8(name, 128), "Test host");
+  EXPECT_EQ(iplug::Utf16ToUtf8(name, 128), "Test host");
 
   TUID listId;
   std::memcpy(listId, Vst::IAttributeList::kIid.Data(), 16);

@@ -3,7 +3,7 @@
 #include "BundleFixture.h"
 
 #include "host/HostApplication.h"
-#include "host/Utf16.h"
+#include "Unicode.h"
 #include "vst3/interfaces/ChannelContext.h"
 #include "vst3/interfaces/ProcessContextRequirements.h"
 
@@ -101,8 +101,8 @@ TEST_F(BundleTest, ExtendedClassInfoInBothCharacterSets) {
   PClassInfoW wide{};
   ASSERT_EQ(factory3->getClassInfoUnicode(0, &wide), kResultOk);
   EXPECT_TRUE(IsClassId(wide.cid));
-  EXPECT_EQ(vst3host::ToUtf8(wide.name, 64), "Quellmoor-delay");
-  EXPECT_EQ(vst3host::ToUtf8(wide.version, 64), "1.2.1");
+  EXPECT_EQ(iplug::Utf16ToUtf8(wide.name, 64), "Quellmoor-delay");
+  EXPECT_EQ(iplug::Utf16ToUtf8(wide.version, 64), "1.2.1");
   EXPECT_STREQ(wide.subCategories, "Fx|Delay");
   EXPECT_EQ(factory3->getClassInfoUnicode(1, &wide), kInvalidArgument);
 

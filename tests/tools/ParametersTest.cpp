@@ -1,7 +1,7 @@
 // The parameters as a host reads and converts them: the 19 of the plug-in and the host bypass.
 #include "BundleFixture.h"
 
-#include "host/Utf16.h"
+#include "Unicode.h"
 
 #include <cmath>
 
@@ -55,8 +55,8 @@ TEST_F(BundleTest, ParameterInfoOfAllParameters) {
     ParameterInfo info{};
     ASSERT_EQ(controller->getParameterInfo(index, info), kResultOk) << index;
     EXPECT_EQ(info.id, e.id) << index;
-    EXPECT_EQ(vst3host::ToUtf8(info.title, 128), e.title) << index;
-    EXPECT_EQ(vst3host::ToUtf8(info.units, 128), e.units) << e.title;
+    EXPECT_EQ(iplug::Utf16ToUtf8(info.title, 128), e.title) << index;
+    EXPECT_EQ(iplug::Utf16ToUtf8(info.units, 128), e.units) << e.title;
     EXPECT_EQ(info.stepCount, e.stepCount) << e.title;
     EXPECT_NEAR(info.defaultNormalizedValue, e.defaultNormalized, 1e-12) << e.title;
     EXPECT_EQ(info.unitId, kRootUnitId) << e.title;
@@ -129,7 +129,7 @@ TEST_F(BundleTest, ValuesFromTextsAndRefusalOfTextsThatAreNoValue) {
   auto plugin = NewPlugin();
   ASSERT_TRUE(plugin);
   for (const auto& c : cases) {
-    std::u16string text = vst3host::ToUtf16(c.text);
+    std::u16string text = iplug::Utf8ToUtf16(c.text);
     ParamValue normalized = -1.0;
     const tresult result = plugin->Controller()->getParamValueByString(c.id, text.data(), normalized);
     EXPECT_EQ(result == kResultOk, c.accepted) << c.id << " \"" << c.text << "\"";

@@ -22,7 +22,7 @@ const std::string kNewerFeed = R"({"quellmoor-delay":{"version":"1.3.0","page":"
 const std::string kSameFeed = R"({"quellmoor-delay":{"version":"1.2.1","page":"/quellmoor-delay"}})";
 const std::string kMarkerText = "The Pelloquine plug-ins do not check for updates while this file is here.\n";
 
-using test::ScopedEnvironment;
+using qm::test::ScopedEnvironment;
 
 std::string ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

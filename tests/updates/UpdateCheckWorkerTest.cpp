@@ -10,6 +10,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace pelloquine::updates {
@@ -126,6 +128,35 @@ TEST_F(UpdateCheckWorkerTest, AFailingPassDoesNotEndTheWorker) {
   EXPECT_EQ(mPasses, 2);
 }
 
+TEST_F(UpdateCheckWorkerTest, AFailedDrawOfTheFirstDelayOnlyLosesItsRandomPart) {
+  const auto failingDraw = []() -> std::int32_t { throw std::runtime_error("no entropy"); };
+  UpdateCheckWorker worker(MakeCountingCheck(), mClock, failingDraw);
+  EXPECT_EQ(mClock.AwaitWait(1) - ManualClock::kStart, 4000ms);
+  mClock.Advance(4s);
+  mClock.AwaitWait(2);
+  EXPECT_EQ(mPasses, 1);
+}
+
+// A clock that fails on the worker's first wait.
+class FailingClock final : public WorkerClock {
+public:
+  TimePoint Now() override { return {}; }
+  bool WaitUntil(TimePoint, std::stop_token) override {
+    mWaited = true;
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+  }
+  std::atomic<bool> mWaited{false};
+};
+
+TEST_F(UpdateCheckWorkerTest, AFailingClockEndsTheWorkerQuietly) {
+  FailingClock clock;
+  UpdateCheckWorker worker(MakeCountingCheck(), clock, [] { return 0; });
+  while (!clock.mWaited)
+    std::this_thread::yield();
+  worker.Stop(); // the thread has ended, or is about to, without taking the process down
+  EXPECT_EQ(mPasses, 0);
+}
+
 TEST_F(UpdateCheckWorkerTest, StoppingDuringTheFirstWaitEndsAtOnceWithoutAPass) {
   UpdateCheckWorker worker(MakeCountingCheck(), mClock, [] { return 6000; });
   mClock.AwaitWait(1);
@@ -146,7 +177,7 @@ TEST_F(UpdateCheckWorkerTest, StoppingDuringAFeedRequestAbortsIt) {
   test::LoopbackHttpServer server(test::LoopbackHttpServer::Script::Silent);
   std::shared_ptr<UpdateCheck> check;
   {
-    const test::ScopedEnvironment feed("PELLOQUINE_UPDATES_URL", server.Url());
+    const qm::test::ScopedEnvironment feed("PELLOQUINE_UPDATES_URL", server.Url());
     // The default fetch: an HTTP request with an eight-second time-out.
     check = MakeCheck([] { return true; });
   }

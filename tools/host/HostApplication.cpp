@@ -2,7 +2,7 @@
 #include "HostApplication.h"
 
 #include "AttributeList.h"
-#include "Utf16.h"
+#include "Unicode.h"
 
 namespace vst3host {
 namespace {
@@ -27,7 +27,7 @@ Steinberg::tresult HandOver(ComPtr<T> object, const Steinberg::TUID iid, void** 
 } // namespace
 
 Steinberg::tresult HostApplication::getName(Steinberg::Vst::String128 name) {
-  CopyUtf16(mName, name, 128);
+  iplug::CopyUtf8ToUtf16(mName, name, 128);
   return Steinberg::kResultOk;
 }
 

@@ -1,7 +1,7 @@
 // One plug-in instance created from a module's factory.
 #include "Plugin.h"
 
-#include "Utf16.h"
+#include "Unicode.h"
 
 #include <algorithm>
 #include <cctype>
@@ -107,8 +107,8 @@ std::vector<ParameterDescription> Plugin::Parameters() const {
   for (int32 i = 0; i < mController->getParameterCount(); ++i) {
     ParameterInfo info{};
     if (mController->getParameterInfo(i, info) != kResultOk) continue;
-    parameters.push_back({info.id, ToUtf8(info.title, 128), ToUtf8(info.units, 128), info.stepCount,
-                          info.defaultNormalizedValue, info.flags});
+    parameters.push_back({info.id, iplug::Utf16ToUtf8(info.title, 128), iplug::Utf16ToUtf8(info.units, 128),
+                          info.stepCount, info.defaultNormalizedValue, info.flags});
   }
   return parameters;
 }
@@ -125,11 +125,11 @@ std::optional<ParameterDescription> Plugin::FindParameter(const std::string& tit
 std::string Plugin::DisplayText(ParamID id, double normalized) const {
   String128 text{};
   if (mController->getParamStringByValue(id, normalized, text) != kResultOk) return {};
-  return ToUtf8(text, 128);
+  return iplug::Utf16ToUtf8(text, 128);
 }
 
 std::optional<double> Plugin::NormalizedFromText(ParamID id, const std::string& text) const {
-  std::u16string utf16 = ToUtf16(text);
+  std::u16string utf16 = iplug::Utf8ToUtf16(text);
   ParamValue normalized = 0.0;
   if (mController->getParamValueByString(id, utf16.data(), normalized) == kResultOk) return normalized;
   const char* begin = text.data() + (text.starts_with('+') ? 1 : 0);

@@ -2,7 +2,6 @@
 #include "FakeDelegate.h"
 #include "PixelProbe.h"
 #include "TestControls.h"
-#include "Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -130,19 +129,6 @@ TEST_F(TextFixture, TheTypographicSignsHaveTheirOwnGlyphs) {
     EXPECT_GT(ink, 0) << sign;
     EXPECT_NE(ink, replacement) << sign;
   }
-}
-
-TEST(Utf8, SanitizingReplacesEachMaximalInvalidSubpart) {
-  struct Case { std::string in, out; };
-  const std::string fffd = "\xEF\xBF\xBD";
-  for (const Case& c : {Case{"plain", "plain"}, Case{"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},
-                        Case{"a\xFF" "b", "a" + fffd + "b"}, Case{"\xE2\x88", fffd},
-                        Case{"\xE2\x88z", fffd + "z"}, Case{"\xED\xA0\x80", fffd + fffd + fffd},
-                        Case{"\xC0\xAF", fffd + fffd}, Case{"\xF0\x9F\x8E\xB5", "\xF0\x9F\x8E\xB5"},
-                        Case{std::string("cut\0here", 8), "cut"}})
-    EXPECT_EQ(SanitizeUtf8(std::string_view(c.in)), c.out) << c.in;
-  EXPECT_EQ(SanitizeUtf8(static_cast<const char*>(nullptr)), "");
-  EXPECT_EQ(EncodeUtf8(DecodeUtf8("\xE2\x88\x92x\xF0\x9F\x8E\xB5")), "\xE2\x88\x92x\xF0\x9F\x8E\xB5");
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 #include "TestPlug.h"
 
 #include "host/AttributeList.h"
-#include "Utf16.h"
+#include "Unicode.h"
 
 #include "vst3/interfaces/Factory.h"
 #include "vst3/interfaces/PlugView.h"
@@ -18,11 +18,11 @@ using namespace Steinberg::Vst;
 
 namespace {
 
-std::string Utf8(const char16_t* text) { return iplug::vst3::Utf16ToUtf8(text, 128); }
+std::string Utf8(const char16_t* text) { return iplug::Utf16ToUtf8(text, 128); }
 
 std::u16string Utf16(const std::string& text) {
   char16_t buffer[256];
-  iplug::vst3::Utf8ToUtf16(text, buffer, 256);
+  iplug::CopyUtf8ToUtf16(text, buffer, 256);
   return buffer;
 }
 

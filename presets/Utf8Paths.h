@@ -1,11 +1,9 @@
-// UTF-8 checks and the conversions between UTF-8 texts and file-system paths.
+// The conversions between UTF-8 texts and file-system paths.
 #pragma once
 
 #include <filesystem>
 #include <string>
 #include <string_view>
-
-bool IsValidUtf8(std::string_view text);
 
 // Throws std::invalid_argument when the text is not valid UTF-8, so that no malformed name
 // ever reaches the file system.
