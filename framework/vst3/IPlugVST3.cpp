@@ -166,12 +166,14 @@ tresult PLUGIN_API IPlugVST3::setActive(TBool state) {
 
 tresult IPlugVST3::SetComponentState(IBStream* state) {
   try {
-    UiCall call(*this, UiCall::Delivery::kNone); // may arrive on the host's state thread
     if (!state)
       return kInvalidArgument;
+    // The host's bytes are read before the module-wide lock is taken: however large the state,
+    // reading it holds up no instance's UI.
     IByteChunk chunk;
     if (!vst3::ReadWholeStream(*state, chunk))
       return kResultFalse;
+    UiCall call(*this, UiCall::Delivery::kNone); // may arrive on the host's state thread
     return RestoreHostState(chunk) ? kResultOk : kResultFalse;
   } catch (...) {
     return kInternalError;

@@ -3,6 +3,8 @@
 
 #include "host/MemoryStream.h"
 
+#include <future>
+
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
@@ -72,4 +74,35 @@ TEST_F(WrapperTest, AShortOrEmptyStateFailsAndKeepsTheBypass) {
   EXPECT_EQ(plug->GetParam(TestPlug::kGain)->Value(), 0.0);
   EXPECT_EQ(component->setState(nullptr), kInvalidArgument);
   EXPECT_EQ(component->getState(nullptr), kInvalidArgument);
+}
+
+namespace {
+
+// Records, at every read, whether another thread could take the module-wide UI lock meanwhile.
+class LockProbingStream : public vst3host::MemoryStream {
+public:
+  using MemoryStream::MemoryStream;
+  tresult PLUGIN_API read(void* buffer, int32 numBytes, int32* numBytesRead) override {
+    const bool free = std::async(std::launch::async, [] {
+                        const bool locked = iplug::UiLock().try_lock();
+                        if (locked)
+                          iplug::UiLock().unlock();
+                        return locked;
+                      }).get();
+    lockFreeDuringReads = lockFreeDuringReads && free;
+    return MemoryStream::read(buffer, numBytes, numBytesRead);
+  }
+  bool lockFreeDuringReads = true;
+};
+
+} // namespace
+
+// However long a host takes to hand its bytes over, no instance's UI waits for it.
+TEST(StateRestore, TheHostsStreamIsReadOutsideTheUiLock) {
+  auto component = vst3host::ComPtr<IComponent>::Adopt(static_cast<IComponent*>(new TestPlug));
+  component->initialize(nullptr);
+  auto stream = vst3host::MakeHostObject<LockProbingStream>(std::vector<char>(3 * 8 + 4, '\0'));
+  EXPECT_EQ(component->setState(stream.Get()), kResultOk);
+  EXPECT_TRUE(stream->lockFreeDuringReads);
+  component->terminate();
 }
