@@ -99,7 +99,9 @@ public:
 
 // However long a host takes to hand its bytes over, no instance's UI waits for it.
 TEST(StateRestore, TheHostsStreamIsReadOutsideTheUiLock) {
-  auto component = vst3host::ComPtr<IComponent>::Adopt(static_cast<IComponent*>(new TestPlug));
+  auto* plug = new TestPlug;
+  plug->StopIdleTimer(); // its ticks take the lock too
+  auto component = vst3host::ComPtr<IComponent>::Adopt(static_cast<IComponent*>(plug));
   component->initialize(nullptr);
   auto stream = vst3host::MakeHostObject<LockProbingStream>(std::vector<char>(3 * 8 + 4, '\0'));
   EXPECT_EQ(component->setState(stream.Get()), kResultOk);
