@@ -90,7 +90,7 @@ double DelayEngine::SilentLoopLimit() noexcept {
     mLimitWobble = mWobble;
     mLimitPingPong = mPingPong;
     // The flutter peaks at +wobble x 0.52 dB; a ping-pong pass applies w twice and the flutter once.
-    const double peakDb = mWobble * kFlutterDbPerWobble / (mPingPong == 1 ? 2.0 : 1.0);
+    const double peakDb = mWobble * kFlutterDbPerWobble / (mPingPong == EchoRouting::kPingPong ? 2.0 : 1.0);
     mSilentLimit = std::pow(10.0, -peakDb / 20.0);
   }
   return mSilentLimit;
@@ -135,7 +135,7 @@ StereoSample DelayEngine::ProcessFrame(double inL, double inR) noexcept {
   const double u = mLeft.Tone().Process(mLeft.ReadCubic(mod) * flutter);
   double v = mRight.ReadCubic(mod);
   // In ping-pong mode the right read goes back unchanged: flutter and tone act once per pass through both lines.
-  if (mPingPong != 1) v = mRight.Tone().Process(v * flutter);
+  if (mPingPong != EchoRouting::kPingPong) v = mRight.Tone().Process(v * flutter);
 
   const double m = std::max(std::fabs(inL), std::fabs(inR));
   mInputEnv = m > mInputEnv ? mInputEnv + (m - mInputEnv) * mEnvRise : mInputEnv * mInputFall;
@@ -147,7 +147,7 @@ StereoSample DelayEngine::ProcessFrame(double inL, double inR) noexcept {
 
   const double w = LoopGain();
   const std::uint64_t inputAge = mLatency + 1;
-  if (mPingPong == 1) {
+  if (mPingPong == EchoRouting::kPingPong) {
     mLeft.Push(w * w * v);
     mLeft.AddAt(inputAge, (inL + inR) * 0.5);
     mRight.Push(u);

@@ -61,7 +61,7 @@ private:
   double mEnvRise = 1.0;    // 2 ms, both envelopes
   double mEchoFall = 0.0;   // 150 ms
   double mInputFall = 0.0;  // 3 s
-  std::int32_t mPingPong = 0;
+  EchoRouting mPingPong = EchoRouting::kSeparateLines;
   std::uint64_t mLatency = 0;
   double mWobble = 0.0;
   double mWobbleTarget = 0.0;
@@ -79,7 +79,7 @@ private:
   double mPoweredGain = 0.0;
   // Largest loop gain while the compander has let go, for the wobble and routing it was computed for.
   double mLimitWobble = -1.0;
-  std::int32_t mLimitPingPong = -1;
+  EchoRouting mLimitPingPong = EchoRouting::kSeparateLines;  // mLimitWobble's -1 forces the first computation
   double mSilentLimit = 1.0;
   std::uint64_t mQuietFrames = 0;
   std::uint64_t mQuietFramesNeeded = 1;

@@ -3,11 +3,17 @@
 
 #include <cstdint>
 
+// How the two delay lines are wired.
+enum class EchoRouting : int32_t {
+  kSeparateLines = 0,  // each input feeds its own line
+  kPingPong = 1,       // the mono sum feeds the left line, whose echoes feed the right one
+};
+
 struct EngineSettings {
   double timeLeftSec = 0.5;
   double timeRightSec = 0.5;
   double feedback = 0.3;       // fraction, 0 to 0.95
-  int32_t pingPong = 0;        // 0 or 1
+  EchoRouting pingPong = EchoRouting::kSeparateLines;
   double feedbackExponent = 1.0;
   double feedbackCompress = 0.0;
   double lowCutHz = 0.0;       // 20 means off

@@ -50,8 +50,8 @@ void WidthProcessor::ClearBuffers() noexcept {
 }
 
 void WidthProcessor::ClearDetector() noexcept {
-  mDecision = 0;
-  mRemembered = 0;
+  mDecision = WidthVerdict::kNone;
+  mRemembered = WidthVerdict::kNone;
   mMeasured = 0;
   mSilentRun = 0;
   mMidEnergy = 0.0;
@@ -67,10 +67,11 @@ void WidthProcessor::Configure(const WidthSettings& settings) noexcept {
 
 bool WidthProcessor::IsMono() const noexcept {
   switch (mMode) {
-    case 0: return mMonoInput || mDecision == 2;
-    case 2: return true;
-    default: return false;
+    case WidthMode::kAuto: return mMonoInput || mDecision == WidthVerdict::kMono;
+    case WidthMode::kMono: return true;
+    case WidthMode::kStereo: break;
   }
+  return false;
 }
 
 WidthProcessor::GainTargets WidthProcessor::Targets() const noexcept {
@@ -81,13 +82,13 @@ WidthProcessor::GainTargets WidthProcessor::Targets() const noexcept {
 }
 
 void WidthProcessor::Detect(float m, float s) noexcept {
-  const bool armed = mDecision == 0 || mRearmed;
+  const bool armed = mDecision == WidthVerdict::kNone || mRearmed;
   const bool silent = std::fabs(m) < mThreshold && std::fabs(s) < mThreshold;
   if (silent) {
-    if (mMeasured > 0 || mDecision != 0) {
+    if (mMeasured > 0 || mDecision != WidthVerdict::kNone) {
       if (++mSilentRun >= mHoldLength) {
         // Long silence re-arms the detector and discards a measurement it interrupted.
-        if (mDecision != 0) mRemembered = mDecision;
+        if (mDecision != WidthVerdict::kNone) mRemembered = mDecision;
         mMeasured = 0;
         mSilentRun = 0;
         mMidEnergy = mSideEnergy = 0.0;
@@ -107,9 +108,9 @@ void WidthProcessor::Detect(float m, float s) noexcept {
   if (mMeasured >= mWindowLength) {
     const double ratioDb = 10.0 * std::log10(std::max(mSideEnergy, 1e-30) / std::max(mMidEnergy, 1e-30));
     if (ratioDb < -30.0) {
-      mDecision = 2;
-    } else if (mRemembered == 0 || ratioDb > -20.0) {
-      mDecision = 1;
+      mDecision = WidthVerdict::kMono;
+    } else if (mRemembered == WidthVerdict::kNone || ratioDb > -20.0) {
+      mDecision = WidthVerdict::kStereo;
     } else {
       mDecision = mRemembered;
     }
@@ -128,7 +129,7 @@ void WidthProcessor::Process(const double* inL, const double* inR, double* outL,
     const auto m = static_cast<float>(mid);
     const auto s = static_cast<float>(side);
 
-    if (mMode == 0 && !mMonoInput) Detect(m, s);
+    if (mMode == WidthMode::kAuto && !mMonoInput) Detect(m, s);
 
     const GainTargets targets = Targets();
     mSideGain = dsp::Glide(mSideGain, targets.side, mSmoothCoef);

@@ -7,9 +7,22 @@
 #include <array>
 #include <cstdint>
 
+enum class WidthMode : std::int32_t {
+  kAuto = 0,  // the detector decides
+  kStereo = 1,
+  kMono = 2,
+};
+
+// The detector's verdict on a two-channel input.
+enum class WidthVerdict : std::int32_t {
+  kNone = 0,  // not measured yet
+  kStereo = 1,
+  kMono = 2,
+};
+
 struct WidthSettings {
-  float amount = 0.0f;    // -1..1 (Width / 100)
-  std::int32_t mode = 0;  // 0 auto (the detector decides), 1 stereo, 2 mono
+  float amount = 0.0f;  // -1..1 (Width / 100)
+  WidthMode mode = WidthMode::kAuto;
 };
 
 // Gains, detector thresholds and the decorrelator's four Schroeder all-passes work in single precision;
@@ -29,7 +42,7 @@ public:
   // Output may be the same arrays as input. Nothing happens for frames <= 0.
   void Process(const double* inL, const double* inR, double* outL, double* outR, std::int32_t frames) noexcept;
 
-  std::int32_t Decision() const noexcept { return mDecision; }
+  WidthVerdict Decision() const noexcept { return mDecision; }
   float SideGain() const noexcept { return mSideGain; }
   float DecorGain() const noexcept { return mDecorGain; }
 
@@ -48,7 +61,7 @@ private:
 
   double mSampleRate = 48000.0;
   float mAmount = 0.0f;
-  std::int32_t mMode = 0;
+  WidthMode mMode = WidthMode::kAuto;
   bool mMonoInput = false;
   float mSmoothCoef = 1.0f;  // 50 ms
   float mSideGain = 1.0f;
@@ -58,8 +71,8 @@ private:
   std::array<std::array<float, kRingSize>, 4> mRings{};
   std::array<std::int64_t, 4> mRingDelays{};
   std::uint64_t mRingIndex = 0;
-  std::int32_t mDecision = 0;    // 0 none yet, 1 stereo, 2 mono
-  std::int32_t mRemembered = 0;  // verdict from before the last re-arming; decides the middle band
+  WidthVerdict mDecision = WidthVerdict::kNone;
+  WidthVerdict mRemembered = WidthVerdict::kNone;  // verdict from before the last re-arming; decides the middle band
   bool mRearmed = false;
   float mThreshold = 0.001f;
   std::int32_t mWindowLength = 24000;

@@ -4,12 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-namespace pelloquine::editor {
 
 namespace {
-
-constexpr int kMinHeight = 342;
-constexpr int kMaxHeight = 912;
 
 int RoundHalfAway(float x) { return static_cast<int>(std::lround(x)); }
 
@@ -36,7 +32,7 @@ float UsablePlatformScale(float platformScale) {
 bool ConstrainEditorSize(int& width, int& height, float platformScale) {
   const float p = UsablePlatformScale(platformScale);
   // Both limits follow the platform scale, so the logical scale stays within 0.75 to 2.
-  const int minHeight = RoundHalfAway(p * kMinHeight), maxHeight = RoundHalfAway(p * kMaxHeight);
+  const int minHeight = RoundHalfAway(p * kMinEditorHeight), maxHeight = RoundHalfAway(p * kMaxEditorHeight);
   const int minWidth = WidthForHeight(minHeight), maxWidth = WidthForHeight(maxHeight);
   const bool inRange = width >= minWidth && width <= maxWidth && height >= minHeight && height <= maxHeight;
   const int clampedWidth = std::clamp(width, minWidth, maxWidth);
@@ -119,12 +115,7 @@ void EditorWindow::OnParentWindowResize(int width, int height) {
   mDelegate.SetEditorSize(width, height);
 }
 
-void EditorWindow::OnUIOpen() {
-  mEditorOpen.store(true, std::memory_order_relaxed);
-  mDelegate.SendCurrentParamValuesFromDelegate();
-}
-
-void EditorWindow::OnUIClose() { mEditorOpen.store(false, std::memory_order_relaxed); }
+void EditorWindow::OnUIOpen() { mDelegate.SendCurrentParamValuesFromDelegate(); }
 
 EditorSize EditorWindow::SizeToSave() const {
   const iplug::igraphics::EditorSnapshot editor = mDelegate.GetEditorSnapshot();
@@ -151,4 +142,3 @@ void EditorWindow::RefreshPlatformScale() {
     mPlatformScale.store(UsablePlatformScale(ui->GetPlatformWindowScale()));
 }
 
-} // namespace pelloquine::editor

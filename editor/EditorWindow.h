@@ -2,21 +2,15 @@
 // agreement between the editor's size and the host's view. Owned by the plug-in object.
 #pragma once
 
+#include "EditorGeometry.h"
 #include "IGEditorDelegate.h"
 #include "IGraphics.h"
 
 #include <atomic>
 #include <functional>
 
-namespace pelloquine::editor {
 
-inline constexpr int kEditorWidth = 1000;
-inline constexpr int kEditorHeight = 456;
 inline constexpr int kEditorFPS = 60;
-inline constexpr float kMinUIScale = 0.75f;
-inline constexpr float kMaxUIScale = 2.f;
-// The single-precision number nearest to 1000 / 456.
-inline constexpr float kEditorAspect = 2.1929824f;
 
 // A platform scale that is zero, negative or not a number counts as 1.
 float UsablePlatformScale(float platformScale);
@@ -53,15 +47,12 @@ public:
   bool ConstrainHostViewSize(int& width, int& height) const;
   // The host resized its view (physical pixels).
   void OnParentWindowResize(int width, int height);
+  // The editor opened: the bound controls take the parameters' values.
   void OnUIOpen();
-  void OnUIClose();
   // The idle handler keeps the last platform scale seen while an editor exists.
   void RefreshPlatformScale();
 
   // --- Any thread (the host saves and restores states on a thread of its choice).
-  bool IsEditorOpen() const { return mEditorOpen.load(std::memory_order_relaxed); }
-  // The audio thread's view of IsEditorOpen.
-  const std::atomic<bool>& EditorOpenFlag() const { return mEditorOpen; }
   float GetPlatformScale() const { return mPlatformScale.load(); }
   // The open editor's size, else the stored one, in a state's terms.
   EditorSize SizeToSave() const;
@@ -75,7 +66,5 @@ private:
   iplug::igraphics::IGEditorDelegate& mDelegate;
   GraphicsFactory mMakeGraphics;
   std::atomic<float> mPlatformScale{1.f};
-  std::atomic<bool> mEditorOpen{false}; // read by the audio thread once per block
 };
 
-} // namespace pelloquine::editor

@@ -3,6 +3,7 @@
 
 #include "DspCommon.h"
 #include "FlushToZero.h"
+#include "OutputGain.h"
 
 #include <algorithm>
 #include <chrono>
@@ -15,10 +16,6 @@ constexpr double kSmoothingSec = 0.02;
 constexpr int64_t kGapNs = 200'000'000;       // a longer pause clears the echoes and ends a tap sequence
 constexpr double kTapIgnoreSec = 0.06;        // presses closer than this are contact bounce
 constexpr double kTapSequenceEndSec = 2.0;
-// Modes of WidthSettings.
-constexpr int32_t kWidthAuto = 0;
-constexpr int32_t kWidthStereo = 1;
-constexpr int32_t kWidthMono = 2;
 
 bool IsOn(double switchValue) { return switchValue >= 0.5; }
 
@@ -42,7 +39,7 @@ int64_t BlockProcessor::SteadyNowNs() {
       .count();
 }
 
-BlockProcessor::BlockProcessor(AudioThreadShared shared, bool outputGuardEnabled, Clock clock)
+BlockProcessor::BlockProcessor(AudioThreadShared& shared, bool outputGuardEnabled, Clock clock)
     : mShared(shared), mClock(clock) {
   // Valid 48 kHz constants for a block that arrives before the host's processing set-up.
   mDelayEngine.Prepare(kFallbackSampleRate);
@@ -79,7 +76,7 @@ void BlockProcessor::Reset(double sampleRate, int32_t declaredInputChannels, int
 
   SetRateConstants(dsp::EffectiveSampleRate(sampleRate));
   mMixSnap = true;
-  mOutputGainTargetDb = std::clamp(parameters.outputDb, -24.0, 24.0);
+  mOutputGainTargetDb = ClampOutputGainDb(parameters.outputDb);
   mOutputGainCurrentDb = mOutputGainTargetDb;  // no glide after a reset
   const bool active = !IsOn(parameters.bypass);
   mProcessingActive = mWasProcessing = active;
@@ -174,11 +171,11 @@ void BlockProcessor::ProcessFrames(const double* const* inputs, int32_t inputCha
   mMixTarget = std::clamp(parameters.mixPercent / 100.0, 0.0, 1.0);
   if (mMixSnap) mMixCurrent = mMixTarget;
   mMixSnap = false;
-  mOutputGainTargetDb = std::clamp(parameters.outputDb, -24.0, 24.0);
+  mOutputGainTargetDb = ClampOutputGainDb(parameters.outputDb);
 
-  const bool monoSum = settings.pingPong == 1;
+  const bool monoSum = settings.pingPong == EchoRouting::kPingPong;
   const bool meters = mShared.editorOpen.load();
-  const auto mode = static_cast<InputMode>(mShared.inputMode.load());
+  const InputMode mode = mShared.inputMode.load();
   const bool leftOnly = mode == InputMode::kLeftOnly;
   if (mLeftOnlyActive && !leftOnly) mSaturatorRight.Reset();  // resumes from silence
   mLeftOnlyActive = leftOnly;
@@ -186,7 +183,7 @@ void BlockProcessor::ProcessFrames(const double* const* inputs, int32_t inputCha
   const bool stereoIn = inputChannels > 1;
   mInputAnalyser.SetMonoInput(!stereoIn);
   if (mShared.redetectRequest.exchange(false)) mInputAnalyser.Reset();
-  mInputAnalyser.Configure({0.0f, kWidthAuto});
+  mInputAnalyser.Configure({0.0f, WidthMode::kAuto});
   const bool analyse = mode == InputMode::kAuto && stereoIn;
   const bool rightDriven = stereoIn && !leftOnly;
   const auto widthAmount = static_cast<float>(parameters.widthPercent / 100.0);
@@ -204,7 +201,7 @@ void BlockProcessor::ProcessFrames(const double* const* inputs, int32_t inputCha
     }
     const bool treatAsMono = leftOnly || !stereoIn || (mode == InputMode::kAuto && mInputAnalyser.IsMono());
     if (i == 0) mShared.monoDetected.store(treatAsMono);
-    mWetWidth.Configure({widthAmount, treatAsMono ? kWidthMono : kWidthStereo});
+    mWetWidth.Configure({widthAmount, treatAsMono ? WidthMode::kMono : WidthMode::kStereo});
 
     double drivenL = inL;
     double drivenR = inR;
@@ -246,7 +243,7 @@ void BlockProcessor::ProcessFrames(const double* const* inputs, int32_t inputCha
       if (std::abs(mOutputGainTargetDb - mOutputGainCurrentDb) < 0.001) mOutputGainCurrentDb = mOutputGainTargetDb;
     }
     if (mOutputGainCurrentDb != 0.0) {  // exactly 0 dB passes bit-exact
-      const double gain = std::pow(10.0, mOutputGainCurrentDb / 20.0);
+      const double gain = OutputGainLinear(mOutputGainCurrentDb);
       outL *= gain;
       outR *= gain;
     }

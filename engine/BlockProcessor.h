@@ -2,6 +2,7 @@
 // gain, meters and the output guard, behind the plug-in's ProcessBlock and OnReset.
 #pragma once
 
+#include "AudioThreadShared.h"
 #include "DelayEngine.h"
 #include "Ducker.h"
 #include "EngineSettings.h"
@@ -10,34 +11,7 @@
 #include "WidthProcessor.h"
 
 #include <array>
-#include <atomic>
 #include <cstdint>
-
-// How the input is fed to the echo path; stored in the plug-in's state.
-enum class InputMode : int32_t {
-  kAuto = 0,      // two inputs: the input analyser decides whether the signal is really mono
-  kStereo = 1,
-  kLeftOnly = 2,  // the right input is ignored on the wet side; the dry signal keeps both
-};
-
-// The single-word values the block processing shares with the UI thread. The plug-in object owns
-// them; the processor only holds references. Requests are taken with an exchange, results stored.
-struct AudioThreadShared {
-  std::atomic<bool>& tapPending;        // UI/host -> audio; tapOffset is written before it is raised
-  std::atomic<int32_t>& tapOffset;      // frame of the pending tap in its block, -1 from the editor
-  std::atomic<double>& tappedInterval;  // audio -> UI: seconds between taps, -1 = nothing new
-  std::atomic<bool>& resetRequest;      // UI -> audio: clear the processing state
-  std::atomic<int32_t>& inputMode;      // an InputMode value
-  std::atomic<bool>& redetectRequest;   // UI -> audio: restart the mono detection
-  std::atomic<bool>& monoDetected;      // audio -> UI: the last processed block started as mono
-  const std::atomic<bool>& editorOpen;  // UI -> audio: run the meters
-  std::atomic<double>& publishedTempo;  // audio -> UI: beats per minute
-  std::atomic<float>& meterPeak;        // audio -> UI: largest driven magnitude since the last take
-  std::atomic<double>& meterSumSquares; // audio -> UI: sum of squared driven magnitudes
-  std::atomic<int32_t>& meterFrames;    // audio -> UI: frames summed into meterSumSquares
-  std::atomic<float>& duckReductionDb;  // audio -> UI: current ducking, positive dB
-  std::atomic<int32_t>& audioBlockCounter;
-};
 
 // The parameter values one block reads, in their plain units.
 struct BlockParameters {
@@ -63,7 +37,8 @@ class BlockProcessor {
   using Clock = int64_t (*)();  // monotonic nanoseconds
   static int64_t SteadyNowNs();
 
-  BlockProcessor(AudioThreadShared shared, bool outputGuardEnabled, Clock clock = &SteadyNowNs);
+  // `shared` outlives the processor.
+  BlockProcessor(AudioThreadShared& shared, bool outputGuardEnabled, Clock clock = &SteadyNowNs);
 
   // The host sets up or stops processing. sampleRate is the host's, unsanitised.
   void Reset(double sampleRate, int32_t declaredInputChannels, int32_t maxBlockFrames,
@@ -92,7 +67,7 @@ class BlockProcessor {
                       const BlockParameters& parameters);
   void GuardOutput(double* const* outputs, int32_t outputChannels, int32_t frames);
 
-  AudioThreadShared mShared;
+  AudioThreadShared& mShared;
   const Clock mClock;
 
   DelayEngine mDelayEngine;

@@ -127,7 +127,7 @@ bool RepeatsSimulator::Simulate(const RepeatsRequest& request, std::vector<Repea
 
   EngineSettings settings = request.settings;
   settings.wobble = 0.0;
-  const bool pingPong = settings.pingPong == 1;
+  const bool pingPong = settings.pingPong == EchoRouting::kPingPong;
 
   mEngine.Reset();
   mSaturator.Reset();

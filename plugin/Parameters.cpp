@@ -3,6 +3,7 @@
 
 #include "IPlugAPIBase.h"
 #include "NumberFormat.h"
+#include "OutputGain.h"
 
 #include <cmath>
 
@@ -50,6 +51,6 @@ void DeclareParameters(iplug::IPlugAPIBase& plug) {
   p(kDuck).SetDisplayText(0, "Off");
   p(kDuckRelease).InitDouble("Duck Release", 400, 50, 2000, 1, "ms", 0, "", IParam::ShapeExp());
   p(kMix).InitDouble("Mix", 100, 0, 100, 1, "%");
-  p(kOutput).InitDouble("Output", 0, -24, 24, 0.1, "", 0, "", IParam::ShapeLinear(), IParam::kUnitCustom,
+  p(kOutput).InitDouble("Output", 0, kOutputGainMinDb, kOutputGainMaxDb, 0.1, "", 0, "", IParam::ShapeLinear(), IParam::kUnitCustom,
                         OutputDisplayFunc);
 }

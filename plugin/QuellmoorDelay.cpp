@@ -1,13 +1,14 @@
-// Construction, parameter changes, engine settings and the audio hook of the plug-in class.
+// The plug-in class: construction, host initialisation, editor hooks, parameter changes, engine settings, audio.
 #include "QuellmoorDelay.h"
 
-#include "IGraphicsLinux.h"
+#include "MakeGraphics.h"
 #include "ProductInfo.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 using iplug::EParamSource;
 
@@ -33,15 +34,26 @@ iplug::Config MakeConfig() {
       .plugDoesChunks = true,
       .plugType = iplug::EPlugType::kEffect,
       .plugHasUI = true,
-      .plugWidth = 1000,
-      .plugHeight = 456,
-      .plugMinWidth = 750,
-      .plugMaxWidth = 2000,
-      .plugMinHeight = 342,
-      .plugMaxHeight = 912,
+      .plugWidth = kEditorWidth,
+      .plugHeight = kEditorHeight,
+      .plugMinWidth = kMinEditorWidth,
+      .plugMaxWidth = kMaxEditorWidth,
+      .plugMinHeight = kMinEditorHeight,
+      .plugMaxHeight = kMaxEditorHeight,
       .plugHostResize = true,
   };
 }
+
+// The echo path's fixed shape: how feedback rises with the knob, where it is softly limited, and
+// the corner of the tone filter every repeat passes.
+constexpr double kFeedbackExponent = 0.5;
+constexpr double kFeedbackCompress = 0.371;
+constexpr double kToneHz = 16000.0;
+// Stands in for a host tempo of 1 or less, or one that is not a number.
+constexpr double kFallbackTempoBpm = 120.0;
+constexpr double kSecondsPerMinute = 60.0;
+constexpr double kMsPerSecond = 1000.0;
+constexpr double kPercentPerUnit = 100.0;
 
 // Until the controls' layout arrives, the editor shows its background.
 void LayoutBackground(iplug::igraphics::IGraphics* ui) {
@@ -59,13 +71,10 @@ bool OutputGuardEnabledFromEnvironment() {
 QuellmoorDelay::QuellmoorDelay(const iplug::InstanceInfo& info) : QuellmoorDelay(info, iplug::igraphics::MakeGraphics) {}
 
 QuellmoorDelay::QuellmoorDelay(const iplug::InstanceInfo& info,
-                               pelloquine::editor::EditorWindow::GraphicsFactory makeGraphics)
+                               EditorWindow::GraphicsFactory makeGraphics)
     : IPlugVST3(info, MakeConfig()), mEditorWindow(*this, std::move(makeGraphics)),
       mOutputGuardEnabled(OutputGuardEnabledFromEnvironment()),
-      mBlockProcessor({mTapPending, mTapOffset, mTappedInterval, mResetRequest, mInputMode, mRedetectRequest,
-                       mMonoDetected, mEditorWindow.EditorOpenFlag(), mPublishedTempo, mMeterPeak, mMeterSumSquares,
-                       mMeterFrames, mDuckReductionDb, mAudioBlockCounter},
-                      mOutputGuardEnabled) {
+      mBlockProcessor(mAudioShared, mOutputGuardEnabled) {
   DeclareParameters(*this);
   mMakeGraphicsFunc = [this] { return mEditorWindow.MakeGraphics(); };
   mLayoutFunc = LayoutBackground;
@@ -82,7 +91,31 @@ QuellmoorDelay::~QuellmoorDelay() {
   // Aborts a feed request in progress and joins at once.
   mUpdateWorker.reset();
   mUpdateCheck.reset();
-  ReleaseReaperHost();
+}
+
+Steinberg::tresult PLUGIN_API QuellmoorDelay::initialize(Steinberg::FUnknown* context) {
+  try {
+    std::lock_guard lock(iplug::UiLock());
+    mTrackInfo.Attach(context);
+  } catch (...) {
+    return Steinberg::kInternalError;
+  }
+  return IPlugVST3::initialize(context);
+}
+
+Steinberg::tresult PLUGIN_API QuellmoorDelay::terminate() {
+  try {
+    std::lock_guard lock(iplug::UiLock());
+    mTrackInfo.Release();
+  } catch (...) {
+    return Steinberg::kInternalError;
+  }
+  return IPlugVST3::terminate();
+}
+
+ArgbColor QuellmoorDelay::GetAccentColor(int alpha) const {
+  const int index = mAccentIndex.load();
+  return AccentColorFor(index, index == kAccentDawColor ? mTrackInfo.GetTrackColor() : std::nullopt, alpha);
 }
 
 bool QuellmoorDelay::ConstrainEditorResize(int& width, int& height) const {
@@ -96,8 +129,9 @@ bool QuellmoorDelay::ConstrainHostViewSize(int& width, int& height) const {
 void QuellmoorDelay::OnParentWindowResize(int width, int height) { mEditorWindow.OnParentWindowResize(width, height); }
 
 void QuellmoorDelay::OnUIOpen() {
+  mAudioShared.editorOpen.store(true, std::memory_order_relaxed);
   mEditorWindow.OnUIOpen();
-  SetMessageBox([this](const std::string& text, const std::string& caption, MessageBoxButtons buttons) {
+  mPresets.SetMessageBox([this](const std::string& text, const std::string& caption, MessageBoxButtons buttons) {
     iplug::igraphics::IGraphics* ui = GetUI();
     if (!ui)
       return false;
@@ -107,8 +141,8 @@ void QuellmoorDelay::OnUIOpen() {
 }
 
 void QuellmoorDelay::OnUIClose() {
-  SetMessageBox(nullptr);
-  mEditorWindow.OnUIClose();
+  mPresets.SetMessageBox(nullptr);
+  mAudioShared.editorOpen.store(false, std::memory_order_relaxed);
 }
 
 void QuellmoorDelay::OnParamChange(int paramIdx, EParamSource source, int sampleOffset) {
@@ -118,8 +152,8 @@ void QuellmoorDelay::OnParamChange(int paramIdx, EParamSource source, int sample
   const bool wasHeld = mTapHeld.exchange(held);
   if (held && !wasHeld && (source == iplug::kHost || source == iplug::kUI)) {
     // Offset first, flag second: the block processing takes the flag, then reads the offset.
-    mTapOffset.store(sampleOffset, std::memory_order_relaxed);
-    mTapPending.store(true, std::memory_order_release);
+    mAudioShared.tapOffset.store(sampleOffset, std::memory_order_relaxed);
+    mAudioShared.tapPending.store(true, std::memory_order_release);
   }
 }
 
@@ -135,11 +169,11 @@ void QuellmoorDelay::ChangeParamFromUI(int paramIdx, double value) {
 
 double QuellmoorDelay::NoteDelaySeconds(int timeParamIdx, int noteParamIdx, bool sync, double tempo) const {
   if (!sync)
-    return ParamValue(timeParamIdx) / 1000.0;
+    return ParamValue(timeParamIdx) / kMsPerSecond;
   const double note = ParamValue(noteParamIdx);
   const int row = note >= 0.0 && note < kNumNoteDivisions ? static_cast<int>(note) : kDefaultNoteDivision;
-  const double bpm = tempo > 1.0 ? tempo : 120.0; // also for a tempo that is not a number
-  return NoteDivisions[row].beats * 60.0 / bpm;
+  const double bpm = tempo > 1.0 ? tempo : kFallbackTempoBpm; // also for a tempo that is not a number
+  return NoteDivisions[row].beats * kSecondsPerMinute / bpm;
 }
 
 EngineSettings QuellmoorDelay::GetEngineSettings(double tempo) const {
@@ -148,14 +182,14 @@ EngineSettings QuellmoorDelay::GetEngineSettings(double tempo) const {
   EngineSettings settings;
   settings.timeLeftSec = NoteDelaySeconds(kTimeL, kNoteL, sync, tempo);
   settings.timeRightSec = link ? settings.timeLeftSec : NoteDelaySeconds(kTimeR, kNoteR, sync, tempo);
-  settings.feedback = ParamValue(kFeedback) / 100.0;
-  settings.pingPong = SwitchIsOn(ParamValue(kPingPong)) ? 1 : 0;
-  settings.feedbackExponent = 0.5;
-  settings.feedbackCompress = 0.371;
+  settings.feedback = ParamValue(kFeedback) / kPercentPerUnit;
+  settings.pingPong = SwitchIsOn(ParamValue(kPingPong)) ? EchoRouting::kPingPong : EchoRouting::kSeparateLines;
+  settings.feedbackExponent = kFeedbackExponent;
+  settings.feedbackCompress = kFeedbackCompress;
   settings.lowCutHz = ParamValue(kLowCut);
   settings.highCutHz = ParamValue(kHighCut);
-  settings.toneHz = 16000.0;
-  settings.wobble = ParamValue(kWobble) / 100.0;
+  settings.toneHz = kToneHz;
+  settings.wobble = ParamValue(kWobble) / kPercentPerUnit;
   return settings;
 }
 

@@ -23,6 +23,12 @@ Steinberg::FUnknown* CreateInstance(void*) {
   std::lock_guard lock(CreationLock());
   try {
     auto* plug = new QuellmoorDelay(iplug::InstanceInfo{});
+    try {
+      plug->StartIdleTimer(); // only now: no tick may reach a half-built object
+    } catch (...) {
+      plug->release();
+      throw;
+    }
     return static_cast<Steinberg::Vst::IAudioProcessor*>(plug);
   } catch (...) {
     return nullptr; // a failed construction has already freed what it built

@@ -4,6 +4,6 @@
 void QuellmoorDelay::OnIdle() {
   mEditorWindow.RefreshPlatformScale();
   // A confirmed save runs first; the modified check then takes the saved preset as its reference.
-  RunPendingPresetSave();
-  CheckPresetModified();
+  mPresets.RunPendingPresetSave();
+  mPresets.CheckPresetModified();
 }

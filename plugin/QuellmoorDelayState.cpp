@@ -6,13 +6,19 @@
 #include <algorithm>
 #include <cmath>
 
+// The chunk's layout and the plug-in's tables must agree: the reader walks the stored values by
+// parameter index and the modes and accents it clamps by these counts.
+static_assert(kStateParamCount == kNumParams);
+static_assert(kInputModeCount == static_cast<int32_t>(InputMode::kLeftOnly) + 1);
+static_assert(kAccentCount == kNumAccents);
+
 bool QuellmoorDelay::SerializeState(iplug::IByteChunk& chunk) const {
   const std::lock_guard lock(mStateMutex);
   try {
-    const CurrentPreset::Info preset = mCurrentPreset.Get();
+    const CurrentPreset::Info preset = mPresets.Current().Get();
     StateChunkFields fields;
     fields.accentIndex = mAccentIndex.load();
-    const pelloquine::editor::EditorSize editorSize = mEditorWindow.SizeToSave();
+    const EditorSize editorSize = mEditorWindow.SizeToSave();
     fields.editorWidth = editorSize.width;
     fields.editorHeight = editorSize.height;
     fields.presetName = preset.name;
@@ -20,7 +26,7 @@ bool QuellmoorDelay::SerializeState(iplug::IByteChunk& chunk) const {
     for (int i = 0; i < kNumParams; ++i)
       fields.values.push_back(ParamValue(i));
     fields.hostBypass = GetBypassed();
-    fields.inputMode = mInputMode.load();
+    fields.inputMode = static_cast<int32_t>(mAudioShared.inputMode.load());
     fields.presetIsFactory = preset.isFactory;
 
     std::vector<uint8_t> bytes;
@@ -69,12 +75,12 @@ int QuellmoorDelay::ReadState(const iplug::IByteChunk& chunk, int startPos, Stat
     return -1;
 
   if (state->inputMode && !isPreset) {
-    const int32_t mode = *state->inputMode;
-    if (mInputMode.exchange(mode) != 0 && mode == 0)
-      mRedetectRequest = true;
+    const auto mode = static_cast<InputMode>(*state->inputMode);
+    if (mAudioShared.inputMode.exchange(mode) != InputMode::kAuto && mode == InputMode::kAuto)
+      mAudioShared.redetectRequest = true;
   }
   if (!isPreset)
-    mCurrentPreset.Restored(state->presetName, state->presetIsFactory, state->presetModified);
+    mPresets.Current().Restored(state->presetName, state->presetIsFactory, state->presetModified);
   NotifyAllParamsChanged(iplug::kPresetRecall);
   return static_cast<int>(state->position);
 }
@@ -94,12 +100,4 @@ int QuellmoorDelay::ReadPlainParamList(const iplug::IByteChunk& chunk, int start
   }
   NotifyAllParamsChanged(iplug::kPresetRecall);
   return pos;
-}
-
-std::array<double, kNumParams - 1> QuellmoorDelay::GetParamSnapshot() const {
-  std::array<double, kNumParams - 1> snapshot{};
-  for (int i = 0, slot = 0; i < kNumParams; ++i)
-    if (i != kOutput)
-      snapshot[static_cast<size_t>(slot++)] = ParamValue(i);
-  return snapshot;
 }

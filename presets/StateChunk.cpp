@@ -7,8 +7,7 @@
 
 namespace {
 
-// The editor's aspect, 1000 / 456; sizes further off than this are not ours.
-constexpr float kEditorAspect = 2.1929824f;
+// Sizes further off the editor's aspect than this are not ours.
 constexpr float kEditorAspectTolerance = 0.01f;
 
 void PutInt32(std::vector<uint8_t>& out, int32_t value) {
@@ -130,8 +129,8 @@ std::optional<StateChunkContents> ReadStateChunk(std::span<const uint8_t> bytes,
   state.editorWidth = width;
   state.editorHeight = height;
   if (width > 0 && height > 0 && !HasEditorAspect(width, height)) {
-    state.editorWidth = kDefaultEditorWidth;
-    state.editorHeight = kDefaultEditorHeight;
+    state.editorWidth = kEditorWidth;
+    state.editorHeight = kEditorHeight;
   }
   state.presetModified = modified != 0;
 

@@ -8,6 +8,8 @@
 // restore expects it behind the position the reader returns.
 #pragma once
 
+#include "EditorGeometry.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -20,15 +22,13 @@ inline constexpr int32_t kStateVersion = 3;
 inline constexpr int kStateParamCount = 19;
 inline constexpr int32_t kAccentCount = 6;
 inline constexpr int32_t kInputModeCount = 3;
-inline constexpr int32_t kDefaultEditorWidth = 1000;
-inline constexpr int32_t kDefaultEditorHeight = 456;
 
 // What the writer stores. `values` are the plain parameter values in index order; their count
 // is stored with them (the factory presets hold 18, leaving "Output" out).
 struct StateChunkFields {
   int32_t accentIndex = 0;
-  int32_t editorWidth = kDefaultEditorWidth;
-  int32_t editorHeight = kDefaultEditorHeight;
+  int32_t editorWidth = kEditorWidth;
+  int32_t editorHeight = kEditorHeight;
   std::string presetName; // written up to its first zero byte
   bool presetModified = false;
   std::vector<double> values;

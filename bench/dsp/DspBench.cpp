@@ -56,7 +56,7 @@ ChainSettings HeavySettings() {
   s.driveDb = 12.0;
   s.engine.wobble = 2.0;
   s.engine.feedback = 0.9;
-  s.engine.pingPong = 1;
+  s.engine.pingPong = EchoRouting::kPingPong;
   s.width = 1.0f;
   s.duckDb = 12.0;
   return s;
@@ -97,7 +97,7 @@ struct Chain {
     saturatorRight.SetDriveDb(s.driveDb);
     engine.SetLatency(Saturator::kLatency);
     engine.SetParams(s.engine);
-    width.Configure({s.width, 1});
+    width.Configure({s.width, WidthMode::kStereo});
     ducker.SetParams(s.duckDb, s.duckReleaseMs);
   }
 
@@ -176,7 +176,7 @@ void BM_Width(benchmark::State& state, ChainSettings (*settings)()) {
   const FlushDenormals flush;
   WidthProcessor width;
   width.Prepare(kSampleRate);
-  width.Configure({settings().width, 1});
+  width.Configure({settings().width, WidthMode::kStereo});
   const std::vector<double>& in = TestSignal();
   std::size_t i = 0;
   for (auto _ : state) {

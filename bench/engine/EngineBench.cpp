@@ -16,7 +16,7 @@ constexpr int kInputBlocks = 64;  // a second and a half of distinct input, cycl
 // The plug-in's parameter defaults: a quarter note at 120 bpm, Feedback 30 %, Wobble 100 %, Mix 100 %.
 BlockParameters DefaultParameters() {
   BlockParameters parameters;
-  parameters.settings = {0.5, 0.5, 0.3, 0, 0.5, 0.371, 20.0, 20000.0, 16000.0, 1.0};
+  parameters.settings = {0.5, 0.5, 0.3, EchoRouting::kSeparateLines, 0.5, 0.371, 20.0, 20000.0, 16000.0, 1.0};
   return parameters;
 }
 
@@ -26,22 +26,16 @@ BlockParameters HeavyParameters() {
   parameters.widthPercent = 100.0;
   parameters.duckDb = 12.0;
   parameters.settings.feedback = 0.9;
-  parameters.settings.pingPong = 1;
+  parameters.settings.pingPong = EchoRouting::kPingPong;
   parameters.settings.wobble = 2.0;
   return parameters;
 }
 
 // Silent input: the host's blocks between takes, once the echoes have died away.
 void ProcessBlock(benchmark::State& state, BlockParameters parameters, bool editorOpen, bool silentInput = false) {
-  std::atomic<bool> tapPending{false}, resetRequest{false}, redetectRequest{false}, monoDetected{false},
-      editor{editorOpen};
-  std::atomic<int32_t> tapOffset{0}, inputMode{0}, meterFrames{0}, audioBlockCounter{0};
-  std::atomic<double> tappedInterval{-1.0}, publishedTempo{120.0}, meterSumSquares{0.0};
-  std::atomic<float> meterPeak{0.0f}, duckReductionDb{0.0f};
-  BlockProcessor processor({tapPending, tapOffset, tappedInterval, resetRequest, inputMode, redetectRequest,
-                            monoDetected, editor, publishedTempo, meterPeak, meterSumSquares, meterFrames,
-                            duckReductionDb, audioBlockCounter},
-                           true);
+  AudioThreadShared shared;
+  shared.editorOpen = editorOpen;
+  BlockProcessor processor(shared, true);
   processor.Reset(kSampleRate, 2, kBlockFrames, parameters);
 
   // Independent noise at about -12 dBFS on each side, so the input counts as stereo.
@@ -60,7 +54,7 @@ void ProcessBlock(benchmark::State& state, BlockParameters parameters, bool edit
     benchmark::DoNotOptimize(outL.data());
     benchmark::DoNotOptimize(outR.data());
     block = (block + 1) % kInputBlocks;
-    meterPeak = 0.0f;  // what the idle handler does, so the peak keeps moving
+    shared.meterPeak = 0.0f;  // what the idle handler does, so the peak keeps moving
   }
   // An inverted rate of frames: seconds per frame, shown in ns.
   state.counters["ns_per_frame"] = benchmark::Counter(static_cast<double>(state.iterations()) * kBlockFrames,
@@ -78,7 +72,7 @@ BENCHMARK(BM_ProcessBlockSilentAfterTail);
 // about 30 s of simulated audio before the echoes fall quiet.
 void BM_RepeatsSimulationWorstCase(benchmark::State& state) {
   RepeatsRequest request;
-  request.settings = {6.0, 6.0, 0.95, 0, 0.5, 0.371, 20.0, 20000.0, 16000.0, 2.0};
+  request.settings = {6.0, 6.0, 0.95, EchoRouting::kSeparateLines, 0.5, 0.371, 20.0, 20000.0, 16000.0, 2.0};
   request.driveDb = 18.0;
   RepeatsSimulator simulator;
   simulator.Prepare();

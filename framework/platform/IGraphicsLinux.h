@@ -5,6 +5,7 @@
 
 #include "EventLoop.h"
 #include "IGraphics.h"
+#include "MakeGraphics.h"
 
 // Xlib's own types, declared here so that its macros (None, Bool, Status, ...) stay out of every
 // file that includes this one.
@@ -70,9 +71,5 @@ private:
   bool mEmbedderFocused = false;
   unsigned long mLastUserTime = 0; // of the last key or button event: XEmbed messages carry it
 };
-
-// Makes the platform's graphics object: logical size, frames per second, initial draw scale
-// (not finite or not positive counts as 1; clamped to the graphics object's limits).
-IGraphics* MakeGraphics(IGEditorDelegate& delegate, int width, int height, int fps, float drawScale);
 
 } // namespace iplug::igraphics

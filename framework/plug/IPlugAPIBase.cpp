@@ -1,6 +1,7 @@
 // Parameter roads, state roads and the idle tick of the plug-in base.
 #include "IPlugAPIBase.h"
 
+#include "IdleTimer.h"
 #include "UiLock.h"
 
 #include <algorithm>
@@ -12,13 +13,10 @@ IPlugAPIBase::IPlugAPIBase(const Config& config)
     : mConfig(config),
       mChangedOnAudioRoad(std::make_unique<std::atomic<bool>[]>(static_cast<size_t>(std::max(0, config.nParams)))),
       mGestureDepth(static_cast<size_t>(std::max(0, config.nParams)), 0),
-      mUIThread(std::this_thread::get_id()),
-      mIdleTimer([this] { TickIdle(); }) {
+      mUIThread(std::this_thread::get_id()) {
   mParams.reserve(mGestureDepth.size());
   for (size_t i = 0; i < mGestureDepth.size(); ++i)
     mParams.push_back(std::make_unique<IParam>());
-  // The first tick needs UiLock(), which the constructing host call holds until it returns.
-  mIdleTimer.Start();
 }
 
 IPlugAPIBase::~IPlugAPIBase() {
@@ -26,7 +24,40 @@ IPlugAPIBase::~IPlugAPIBase() {
 }
 
 bool IPlugAPIBase::OnUIThread() const {
-  return std::this_thread::get_id() == mUIThread || mIdleTimer.OnTimerThread();
+  return std::this_thread::get_id() == mUIThread || OnIdleTimerThread();
+}
+
+bool IPlugAPIBase::OnIdleTimerThread() const { return IdleTimer::Module().OnTimerThread(); }
+
+void IPlugAPIBase::StartIdleTimer() {
+  std::lock_guard lock(UiLock());
+  if (mIdleSource != IdleSource::kNotStarted)
+    return;
+  IdleTimer::Module().Join(*this);
+  mIdleSource = IdleSource::kModuleTimer;
+}
+
+void IPlugAPIBase::StopIdleTimer() {
+  std::lock_guard lock(UiLock());
+  if (mIdleSource == IdleSource::kModuleTimer)
+    IdleTimer::Module().Leave(*this);
+  mIdleSource = IdleSource::kStopped;
+}
+
+void IPlugAPIBase::PauseIdleTimerThread() {
+  std::lock_guard lock(UiLock());
+  if (mIdleSource != IdleSource::kModuleTimer)
+    return;
+  IdleTimer::Module().Leave(*this);
+  mIdleSource = IdleSource::kEditorRunLoop;
+}
+
+void IPlugAPIBase::ResumeIdleTimerThread() {
+  std::lock_guard lock(UiLock());
+  if (mIdleSource != IdleSource::kEditorRunLoop)
+    return;
+  IdleTimer::Module().Join(*this);
+  mIdleSource = IdleSource::kModuleTimer;
 }
 
 bool IPlugAPIBase::SerializeParams(IByteChunk& chunk) const {

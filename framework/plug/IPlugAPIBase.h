@@ -4,7 +4,6 @@
 #include "Config.h"
 #include "IByteChunk.h"
 #include "IParam.h"
-#include "IdleTimer.h"
 
 #include <atomic>
 #include <cstdint>
@@ -21,7 +20,7 @@ enum EParamSource { kReset = 0, kHost = 1, kPresetRecall = 2, kUI = 3, kDelegate
 struct InstanceInfo {};
 
 // Holds everything about a plug-in that does not depend on the plug-in API it is bound to.
-// Threads: "UI" is the thread that constructed the object (or the idle timer thread under UiLock());
+// Threads: "UI" is the thread that constructed the object (or the module's idle timer thread under UiLock());
 // "audio" is the host's processing thread; "state" whatever thread the host saves and restores on.
 class IPlugAPIBase {
 public:
@@ -83,17 +82,21 @@ public:
   void SetChannelIndex(int32_t index) { mChannelIndex = index; }
   void SetChannelColor(uint32_t color) { mChannelColor = color; }
 
-  // Stops idle ticks at once; idempotent. A plug-in's destructor calls it first.
-  void StopIdleTimer() { mIdleTimer.Stop(); }
-  // While an open editor's host run loop carries the ticks, the timer thread pauses (UI thread).
-  void PauseIdleTimerThread() { mIdleTimer.Stop(); }
-  void ResumeIdleTimerThread() { mIdleTimer.Start(); }
+  // Joins the module's idle timer. Whoever creates the instance calls it once construction is
+  // complete, so no tick reaches a half-built object; the first tick follows the creating host call.
+  void StartIdleTimer();
+  // Leaves the idle timer for good; idempotent. A plug-in's destructor calls it first: when it
+  // returns no tick runs, and none will.
+  void StopIdleTimer();
+  // While an open editor's host run loop carries the ticks, the instance leaves the module's timer.
+  void PauseIdleTimerThread();
+  void ResumeIdleTimerThread();
   // One idle tick on the calling thread: audio-road changes to the editor, a posted refresh, OnIdle.
   // Never nested: a tick that falls due inside another one is dropped.
   void TickIdle();
 
   bool OnUIThread() const;
-  bool OnIdleTimerThread() const { return mIdleTimer.OnTimerThread(); }
+  bool OnIdleTimerThread() const;
 
 protected:
   // The host's side of an edit gesture; the API binding forwards these to the host.
@@ -116,7 +119,10 @@ private:
   uint32_t mChannelColor = 0;
   const std::thread::id mUIThread;
   bool mInIdleTick = false;
-  IdleTimer mIdleTimer;
+  // Where the ticks come from (UiLock()): not yet started, the module's timer, the host's run loop
+  // of an open editor, or nowhere any more.
+  enum class IdleSource { kNotStarted, kModuleTimer, kEditorRunLoop, kStopped };
+  IdleSource mIdleSource = IdleSource::kNotStarted;
 };
 
 } // namespace iplug

@@ -1,26 +1,57 @@
-// The idle timer thread.
+// The module's idle timer thread.
 #include "IdleTimer.h"
 
+#include "IPlugAPIBase.h"
 #include "UiLock.h"
+
+#include <algorithm>
 
 namespace iplug {
 
-void IdleTimer::Start() {
-  if (mThread.joinable())
-    return;
-  mStopRequested = false;
-  mThread = std::thread([this] { Run(); });
-  mThreadId = mThread.get_id();
+IdleTimer& IdleTimer::Module() {
+  static auto* timer = new IdleTimer;
+  return *timer;
 }
 
-void IdleTimer::Stop() {
-  {
-    std::lock_guard lock(mMutex);
-    mStopRequested = true;
+void IdleTimer::Join(IPlugAPIBase& plug) {
+  std::lock_guard uiLock(UiLock());
+  if (std::find(mMembers.begin(), mMembers.end(), &plug) != mMembers.end())
+    return;
+  mMembers.push_back(&plug);
+  std::lock_guard lock(mWakeMutex);
+  try {
+    StartThread();
+  } catch (...) {
+    mMembers.pop_back();
+    throw;
   }
-  mWake.notify_all();
-  if (mThread.joinable() && !OnTimerThread())
-    mThread.join();
+  mMemberCount = mMembers.size();
+  mWake.notify_one();
+}
+
+void IdleTimer::Leave(IPlugAPIBase& plug) {
+  // Waits for a round in progress on the timer thread, unless this is that thread.
+  std::lock_guard uiLock(UiLock());
+  const auto it = std::find(mMembers.begin(), mMembers.end(), &plug);
+  if (it == mMembers.end())
+    return;
+  const auto index = static_cast<size_t>(it - mMembers.begin());
+  mMembers.erase(it);
+  // Left from inside a round: the members behind it moved up by one.
+  if (index < mNextToTick)
+    --mNextToTick;
+  std::lock_guard lock(mWakeMutex);
+  mMemberCount = mMembers.size();
+}
+
+void IdleTimer::StartThread() {
+  if (mThreadStarted)
+    return;
+  std::thread thread([this] { Run(); });
+  mThreadId = thread.get_id();
+  // Never joined: it sleeps while nothing is joined, and the module, once loaded, stays loaded.
+  thread.detach();
+  mThreadStarted = true;
 }
 
 void IdleTimer::Run() {
@@ -28,31 +59,32 @@ void IdleTimer::Run() {
   auto due = Clock::now() + kPeriod;
   while (true) {
     {
-      std::unique_lock lock(mMutex);
-      if (mWake.wait_until(lock, due, [this] { return mStopRequested.load(); }))
-        return;
-    }
-    // Poll for the UI lock instead of blocking on it: Stop() may be waiting for this thread while
-    // its caller holds the lock.
-    while (!mStopRequested) {
-      if (UiLock().try_lock()) {
-        if (!mStopRequested) {
-          try {
-            mTick();
-          } catch (...) {
-            // A failed tick is dropped; the next one runs normally.
-          }
-        }
-        UiLock().unlock();
-        break;
+      std::unique_lock lock(mWakeMutex);
+      if (mMemberCount == 0) {
+        mWake.wait(lock, [this] { return mMemberCount > 0; });
+        due = Clock::now() + kPeriod;
       }
-      std::unique_lock lock(mMutex);
-      mWake.wait_for(lock, std::chrono::milliseconds(1), [this] { return mStopRequested.load(); });
+    }
+    std::this_thread::sleep_until(due);
+    try {
+      TickRound();
+    } catch (...) {
+      // Only taking the lock can throw here; the next round tries again.
     }
     due += kPeriod;
     if (const auto now = Clock::now(); due < now)
       due = now + kPeriod;
   }
+}
+
+void IdleTimer::TickRound() {
+  // Blocks while a host call or another framework thread holds the lock.
+  std::lock_guard uiLock(UiLock());
+  for (mNextToTick = 0; mNextToTick < mMembers.size();) {
+    IPlugAPIBase* plug = mMembers[mNextToTick++];
+    plug->TickIdle(); // catches whatever the idle handler throws
+  }
+  mNextToTick = 0;
 }
 
 } // namespace iplug

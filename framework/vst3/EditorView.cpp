@@ -3,11 +3,12 @@
 
 #include "Unicode.h"
 
-#include "IGraphicsLinux.h"
+#include "EditorRunLoop.h"
+#include "IGraphics.h"
 #include "IPlugVST3.h"
+#include "IdleTimer.h"
 #include "UiLock.h"
 
-#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -18,7 +19,7 @@ namespace iplug::vst3 {
 
 namespace {
 
-constexpr int kIdleIntervalMs = 20;
+constexpr int kIdleIntervalMs = static_cast<int>(IdleTimer::kPeriod.count());
 
 // VST3's virtual key codes for the keys the editor's text entry and menus use.
 igraphics::EKey KeyFromVirtualCode(int16 keyCode) {
@@ -40,140 +41,6 @@ igraphics::EKey KeyFromVirtualCode(int16 keyCode) {
 }
 
 } // namespace
-
-// --- HostRunLoop
-
-class HostRunLoop::Handler final : public Linux::IEventHandler, public Linux::ITimerHandler {
-public:
-  explicit Handler(Callback callback) : mCallback(std::move(callback)) {}
-
-  tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override {
-    if (!obj)
-      return kInvalidArgument;
-    *obj = nullptr;
-    if (FUnknown::kIid.Matches(iid) || Linux::IEventHandler::kIid.Matches(iid))
-      *obj = static_cast<Linux::IEventHandler*>(this);
-    else if (Linux::ITimerHandler::kIid.Matches(iid))
-      *obj = static_cast<Linux::ITimerHandler*>(this);
-    if (!*obj)
-      return kNoInterface;
-    addRef();
-    return kResultOk;
-  }
-  uint32 PLUGIN_API addRef() override { return ++mRefCount; }
-  uint32 PLUGIN_API release() override {
-    const uint32 count = --mRefCount;
-    if (count == 0)
-      delete this;
-    return count;
-  }
-  void PLUGIN_API onFDIsSet(Linux::FileDescriptor) override { Run(); }
-  void PLUGIN_API onTimer() override { Run(); }
-
-  void Disconnect() { mCallback = nullptr; }
-
-private:
-  ~Handler() = default;
-  void Run() {
-    // Hold a reference: the callback may close the editor and with it this handler.
-    addRef();
-    try {
-      std::lock_guard lock(UiLock());
-      if (Callback callback = mCallback)
-        callback();
-    } catch (...) {
-    }
-    release();
-  }
-
-  std::atomic<uint32> mRefCount{1};
-  Callback mCallback;
-};
-
-HostRunLoop::HostRunLoop(Linux::IRunLoop& runLoop) : mRunLoop(runLoop) { mRunLoop.addRef(); }
-
-HostRunLoop::~HostRunLoop() {
-  while (!mHandlers.empty())
-    Remove(mHandlers.begin()->first);
-  mRunLoop.release();
-}
-
-EventLoop::HandlerId HostRunLoop::AddFdHandler(int fd, Callback onReadable) {
-  auto* handler = new Handler(std::move(onReadable));
-  if (mRunLoop.registerEventHandler(handler, fd) != kResultOk) {
-    handler->release();
-    return 0;
-  }
-  mHandlers[mNextId] = {handler, false};
-  return mNextId++;
-}
-
-EventLoop::HandlerId HostRunLoop::AddTimer(int periodMs, Callback onTick) {
-  auto* handler = new Handler(std::move(onTick));
-  if (mRunLoop.registerTimer(handler, static_cast<Linux::TimerInterval>(periodMs)) != kResultOk) {
-    handler->release();
-    return 0;
-  }
-  mHandlers[mNextId] = {handler, true};
-  return mNextId++;
-}
-
-void HostRunLoop::Remove(HandlerId id) {
-  const auto it = mHandlers.find(id);
-  if (it == mHandlers.end())
-    return;
-  const Registration registration = it->second;
-  mHandlers.erase(it);
-  registration.handler->Disconnect();
-  if (registration.isTimer)
-    mRunLoop.unregisterTimer(registration.handler);
-  else
-    mRunLoop.unregisterEventHandler(registration.handler);
-  registration.handler->release();
-}
-
-// --- ThreadRunLoop
-
-EventLoop::Callback ThreadRunLoop::UnderUiLock(Callback callback) {
-  return [this, callback = std::move(callback)] {
-    // Poll for the lock: Stop() may be waiting for this thread while its caller holds it.
-    while (!mStopRequested) {
-      if (UiLock().try_lock()) {
-        if (!mStopRequested) {
-          try {
-            callback();
-          } catch (...) {
-          }
-        }
-        UiLock().unlock();
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-  };
-}
-
-EventLoop::HandlerId ThreadRunLoop::AddFdHandler(int fd, Callback onReadable) {
-  return mLoop.AddFdHandler(fd, UnderUiLock(std::move(onReadable)));
-}
-
-EventLoop::HandlerId ThreadRunLoop::AddTimer(int periodMs, Callback onTick) {
-  return mLoop.AddTimer(periodMs, UnderUiLock(std::move(onTick)));
-}
-
-void ThreadRunLoop::Start() {
-  mStopRequested = false;
-  mThread = std::thread([this] {
-    while (!mStopRequested)
-      mLoop.RunFor(10);
-  });
-}
-
-void ThreadRunLoop::Stop() {
-  mStopRequested = true;
-  if (mThread.joinable())
-    mThread.join();
-}
 
 // --- EditorView
 
@@ -231,19 +98,13 @@ tresult PLUGIN_API EditorView::attached(void* parent, FIDString type) {
       return kResultFalse;
     }
     mAttached = true;
-    if (mRunLoop) {
-      mEventLoop = new HostRunLoop(*mRunLoop);
-      if (auto* ui = dynamic_cast<igraphics::IGraphicsLinux*>(mPlug.GetUI()))
-        ui->AttachEventLoop(*mEventLoop);
-      // The idle ticks move onto the host's loop, the thread the host calls the plug-in on.
-      IPlugVST3* plug = &mPlug;
-      if (mEventLoop->AddTimer(kIdleIntervalMs, [plug] { plug->TickIdle(); }) != 0)
-        mPlug.PauseIdleTimerThread();
-    } else if (auto* ui = dynamic_cast<igraphics::IGraphicsLinux*>(mPlug.GetUI())) {
-      mFallbackLoop = new ThreadRunLoop();
-      ui->AttachEventLoop(*mFallbackLoop);
-      mFallbackLoop->Start();
-    }
+    if (igraphics::IGraphics* ui = mPlug.GetUI())
+      mEditorLoop = std::make_unique<EditorRunLoop>(*ui, mRunLoop);
+    // The idle ticks move onto the host's loop, the thread the host calls the plug-in on.
+    IPlugVST3* plug = &mPlug;
+    mIdleOnEditorLoop = mEditorLoop && mEditorLoop->AddHostTimer(kIdleIntervalMs, [plug] { plug->TickIdle(); });
+    if (mIdleOnEditorLoop)
+      mPlug.PauseIdleTimerThread();
     return kResultOk;
   } catch (...) {
     return kInternalError;
@@ -253,18 +114,11 @@ tresult PLUGIN_API EditorView::attached(void* parent, FIDString type) {
 void EditorView::Close() {
   if (!mAttached)
     return;
-  if (mFallbackLoop)
-    mFallbackLoop->Stop();
-  if (auto* ui = dynamic_cast<igraphics::IGraphicsLinux*>(mPlug.GetUI()))
-    ui->DetachEventLoop();
+  mEditorLoop.reset();
   mPlug.CloseWindow();
-  if (mEventLoop) {
-    delete mEventLoop;
-    mEventLoop = nullptr;
+  if (mIdleOnEditorLoop)
     mPlug.ResumeIdleTimerThread();
-  }
-  delete mFallbackLoop;
-  mFallbackLoop = nullptr;
+  mIdleOnEditorLoop = false;
   mAttached = false;
 }
 

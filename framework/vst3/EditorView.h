@@ -1,14 +1,11 @@
 // The plug-in's editor view for the host: an X11 child window, its size and scale, and the host's
-// run loop carrying its events and frames.
+// run loop carrying its events, frames and idle ticks.
 #pragma once
 
-#include "EventLoop.h"
-#include "PollEventLoop.h"
 #include "vst3/interfaces/PlugView.h"
 
 #include <atomic>
-#include <map>
-#include <thread>
+#include <memory>
 
 namespace iplug {
 
@@ -16,56 +13,7 @@ class IPlugVST3;
 
 namespace vst3 {
 
-// The host's IRunLoop as the editor's event loop. Every callback runs under the UI lock and lets
-// no exception reach the host.
-class HostRunLoop : public EventLoop {
-public:
-  explicit HostRunLoop(Steinberg::Linux::IRunLoop& runLoop);
-  ~HostRunLoop() override;
-  HostRunLoop(const HostRunLoop&) = delete;
-  HostRunLoop& operator=(const HostRunLoop&) = delete;
-
-  HandlerId AddFdHandler(int fd, Callback onReadable) override;
-  HandlerId AddTimer(int periodMs, Callback onTick) override;
-  void Remove(HandlerId id) override;
-
-private:
-  class Handler;
-
-  struct Registration {
-    Handler* handler;
-    bool isTimer;
-  };
-
-  Steinberg::Linux::IRunLoop& mRunLoop;
-  std::map<HandlerId, Registration> mHandlers;
-  HandlerId mNextId = 1;
-};
-
-// Where a host offers no run loop: a thread of the framework polls the editor's X connection and
-// paces its frames, each callback under the UI lock so it is serialised with every host call.
-// Handlers are added before Start and removed after Stop.
-class ThreadRunLoop : public EventLoop {
-public:
-  ThreadRunLoop() = default;
-  ~ThreadRunLoop() override { Stop(); }
-  ThreadRunLoop(const ThreadRunLoop&) = delete;
-  ThreadRunLoop& operator=(const ThreadRunLoop&) = delete;
-
-  HandlerId AddFdHandler(int fd, Callback onReadable) override;
-  HandlerId AddTimer(int periodMs, Callback onTick) override;
-  void Remove(HandlerId id) override { mLoop.Remove(id); }
-  void Start();
-  // Safe while holding the UI lock: a callback waiting for it gives up.
-  void Stop();
-
-private:
-  Callback UnderUiLock(Callback callback);
-
-  PollEventLoop mLoop;
-  std::thread mThread;
-  std::atomic<bool> mStopRequested{false};
-};
+class EditorRunLoop;
 
 // One per open editor; holds a reference to its plug-in so the plug-in outlives it. UI thread.
 class EditorView final : public Steinberg::IPlugView, public Steinberg::IPlugViewContentScaleSupport {
@@ -105,8 +53,8 @@ private:
   std::atomic<Steinberg::uint32> mRefCount{1};
   Steinberg::IPlugFrame* mFrame = nullptr;
   Steinberg::Linux::IRunLoop* mRunLoop = nullptr;
-  HostRunLoop* mEventLoop = nullptr;
-  ThreadRunLoop* mFallbackLoop = nullptr;
+  std::unique_ptr<EditorRunLoop> mEditorLoop; // while attached
+  bool mIdleOnEditorLoop = false;
   bool mAttached = false;
 };
 

@@ -60,6 +60,7 @@ uint32 PLUGIN_API IPlugVST3::release() {
   const uint32 count = --mRefCount;
   if (count == 0) {
     std::lock_guard lock(UiLock());
+    StopIdleTimer();
     delete this;
   }
   return count;

@@ -47,7 +47,8 @@ protected:
 } // namespace vst3
 
 // Every host call except process and setProcessing runs under UiLock() and catches every exception.
-// The object starts with one reference; the last release destroys it under UiLock().
+// The object starts with one reference; the last release leaves the idle timer, then destroys the
+// object, under UiLock().
 class IPlugVST3 : public IPlugAPIBase,
                   public IPlugProcessor,
                   public vst3::ComponentWithStateSlots,
@@ -176,7 +177,7 @@ private:
     explicit UiCall(IPlugVST3& plug, Delivery delivery = Delivery::kDeliverHeldEdits);
 
   private:
-    std::lock_guard<std::recursive_mutex> mLock;
+    std::lock_guard<UiMutex> mLock;
   };
 
   const IParam* ParamForId(Steinberg::Vst::ParamID id) const;

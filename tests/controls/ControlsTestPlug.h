@@ -103,7 +103,7 @@ protected:
     return control;
   }
 
-  std::unique_lock<std::recursive_mutex> mUiLock{iplug::UiLock()};
+  std::unique_lock<iplug::UiMutex> mUiLock{iplug::UiLock()};
   ControlsTestPlug mPlug;
   iplug::igraphics::IGraphicsHeadless& mGraphics = mPlug.OpenHeadless();
   uint32_t mTimeMs = 0;

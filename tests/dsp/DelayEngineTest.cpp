@@ -20,7 +20,8 @@ constexpr double kLatency = 31.0;
 // by exactly feedback^0.5.
 constexpr double kTiny = 1e-10;
 
-EngineSettings Plain(double timeLeftSec, double timeRightSec, double feedback, int pingPong = 0) {
+EngineSettings Plain(double timeLeftSec, double timeRightSec, double feedback,
+                     EchoRouting pingPong = EchoRouting::kSeparateLines) {
   EngineSettings s;
   s.timeLeftSec = timeLeftSec;
   s.timeRightSec = timeRightSec;
@@ -113,7 +114,7 @@ TEST(DelayEngine, DryImpulseThroughTheDriveStageEchoesExactlyOneDelayLater) {
 
 TEST(DelayEngine, PingPongAlternatesSidesAndScalesOncePerRoundTrip) {
   const double tL = 3000.0, tR = 5000.0, feedback = 0.5;
-  DelayEngine engine = Prepared(Plain(tL / kFs, tR / kFs, feedback, 1));
+  DelayEngine engine = Prepared(Plain(tL / kFs, tR / kFs, feedback, EchoRouting::kPingPong));
   std::vector<double> inL(30000, 0.0), inR(30000, 0.0);
   inL[static_cast<std::size_t>(kLatency)] = kTiny;  // the lines take the mono sum of the inputs
   const Output out = RunFrames(engine, inL, inR);
@@ -140,7 +141,7 @@ TEST(DelayEngine, CompanderHoldsTheEchoesUnderTheInput) {
   // level, so the echo (the delayed input plus that part) stays within about twice the input.
   const double amplitude = 0.5;
   DelayEngine engine = Prepared(Plain(0.1, 0.1, 0.95));
-  const std::vector<double> tone = dsptest::Sine(440.0, kFs, static_cast<std::size_t>(5 * kFs), amplitude);
+  const std::vector<double> tone = qm::test::Sine(440.0, kFs, static_cast<std::size_t>(5 * kFs), amplitude);
   const Output out = RunFrames(engine, tone, tone);
   double lastSecondPeak = 0.0;
   for (std::size_t n = out.left.size() - static_cast<std::size_t>(kFs); n < out.left.size(); ++n)
@@ -169,15 +170,15 @@ Modulation MeasureModulation(double wobble) {
   settings.wobble = wobble;
   DelayEngine engine = Prepared(settings);
   const double freqHz = 4800.0;  // 10 samples per period
-  const std::vector<double> tone = dsptest::Sine(freqHz, kFs, static_cast<std::size_t>(1.5 * kFs), 0.5);
+  const std::vector<double> tone = qm::test::Sine(freqHz, kFs, static_cast<std::size_t>(1.5 * kFs), 0.5);
   const Output out = RunFrames(engine, tone, tone);
 
   double minDb = 1e9, maxDb = -1e9, minPhase = 1e9, maxPhase = -1e9;
   for (std::size_t n = static_cast<std::size_t>(0.2 * kFs); n + 10 < out.left.size(); ++n) {
     std::complex<double> z = 0.0;
-    for (std::size_t k = n; k < n + 10; ++k) z += out.left[k] * std::polar(1.0, -2.0 * dsptest::kPi * freqHz * k / kFs);
-    minDb = std::min(minDb, dsptest::Db(std::abs(z)));
-    maxDb = std::max(maxDb, dsptest::Db(std::abs(z)));
+    for (std::size_t k = n; k < n + 10; ++k) z += out.left[k] * std::polar(1.0, -2.0 * qm::test::kPi * freqHz * k / kFs);
+    minDb = std::min(minDb, qm::test::Db(std::abs(z)));
+    maxDb = std::max(maxDb, qm::test::Db(std::abs(z)));
     minPhase = std::min(minPhase, std::arg(z));
     maxPhase = std::max(maxPhase, std::arg(z));
   }
@@ -186,7 +187,7 @@ Modulation MeasureModulation(double wobble) {
 
 TEST(DelayEngine, WobbleSetsWowAndFlutterDepth) {
   const double wowDepthSamples = 0.2555539791509497;
-  const double radiansPerSample = 2.0 * dsptest::kPi * 4800.0 / kFs;
+  const double radiansPerSample = 2.0 * qm::test::kPi * 4800.0 / kFs;
   struct Case {
     double wobble, usedWobble;
   };
@@ -293,12 +294,12 @@ TEST(DelayEngine, ResetForgetsTheEchoesAndBehavesLikeAFreshEngine) {
 }
 
 TEST(DelayEngine, ProcessingAndSettingsChangesDoNotAllocate) {
-  EngineSettings settings = Plain(0.3, 0.2, 0.7, 1);
+  EngineSettings settings = Plain(0.3, 0.2, 0.7, EchoRouting::kPingPong);
   DelayEngine engine = Prepared(settings);
   Saturator left, right;
   left.Prepare(kFs);
   right.Prepare(kFs);
-  const long allocations = dsptest::AllocationsDuring([&] {
+  const long allocations = qm::test::AllocationsDuring([&] {
     for (int block = 0; block < 20; ++block) {
       settings.timeLeftSec = 0.1 + 0.05 * block;
       settings.lowCutHz = 100.0 + block;
@@ -339,15 +340,16 @@ TEST(DelayEngine, EchoesNeverGrowOutOfSilence) {
   // the compander has let go (about a minute after the input stops) only the loop gain limit keeps it down.
   struct Case {
     double wobble;
-    int pingPong;
+    EchoRouting pingPong;
   };
-  for (const Case c : {Case{2.0, 0}, Case{1.0, 0}, Case{2.0, 1}}) {
-    SCOPED_TRACE(testing::Message() << "wobble " << c.wobble << ", ping-pong " << c.pingPong);
+  for (const Case c : {Case{2.0, EchoRouting::kSeparateLines}, Case{1.0, EchoRouting::kSeparateLines},
+                       Case{2.0, EchoRouting::kPingPong}}) {
+    SCOPED_TRACE(testing::Message() << "wobble " << c.wobble << ", ping-pong " << static_cast<int>(c.pingPong));
     EngineSettings settings = Plain(0.2648, 0.2648, 0.95, c.pingPong);
     settings.toneHz = 16000.0;
     settings.wobble = c.wobble;
     DelayEngine engine = Prepared(settings);
-    const std::vector<double> burst = dsptest::Sine(300.0, kFs, static_cast<std::size_t>(kFs), 0.5);
+    const std::vector<double> burst = qm::test::Sine(300.0, kFs, static_cast<std::size_t>(kFs), 0.5);
     RunFrames(engine, burst, burst);
 
     const std::vector<double> peaks = SilentWindowPeaks(engine, 150.0, 10.0);

@@ -93,10 +93,10 @@ TEST(OutputGuard, TheDryCopyIsCappedWhateverBlockSizeIsAnnounced) {
 
 TEST(OutputGuard, OnlyPrepareAllocates) {
   OutputGuard guard;
-  EXPECT_GT(dsptest::AllocationsDuring([&] { guard.Prepare(2, 512); }), 0);
+  EXPECT_GT(qm::test::AllocationsDuring([&] { guard.Prepare(2, 512); }), 0);
   std::vector<double> left(512, 0.1), right(512, HUGE_VAL);
   double* channels[2] = {left.data(), right.data()};
-  EXPECT_EQ(dsptest::AllocationsDuring([&] {
+  EXPECT_EQ(qm::test::AllocationsDuring([&] {
               guard.Prepare(2, 512);  // unchanged sizes
               guard.Capture(channels, 2, 512);
               EXPECT_TRUE(guard.CheckAndReplace(channels, 2, 512));

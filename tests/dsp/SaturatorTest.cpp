@@ -194,7 +194,7 @@ TEST(Saturator, DrivenSampleShowsTheRecordEqualisation) {
   auto drivenPeak = [](double freqHz) {
     Saturator s = Prepared(0.0);
     double peak = 0.0;
-    for (double x : dsptest::Sine(freqHz, kFs, 24000, 0.1)) {
+    for (double x : qm::test::Sine(freqHz, kFs, 24000, 0.1)) {
       s.Process(x);
       peak = std::max(peak, std::fabs(s.GetDrivenSample()));
     }

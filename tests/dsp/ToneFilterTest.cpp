@@ -9,7 +9,7 @@
 
 namespace {
 
-using dsptest::MeasureGainDb;
+using qm::test::MeasureGainDb;
 
 ToneFilter Designed(double lowCutHz, double highCutHz, double toneHz, double sampleRate) {
   ToneFilter filter;
@@ -21,7 +21,7 @@ ToneFilter Designed(double lowCutHz, double highCutHz, double toneHz, double sam
 // T = tan(pi f / fs) / tan(pi fc / fs) the high-pass has |H|^2 = T^4 / (1 + T^4) and the first-order
 // low-pass |H|^2 = 1 / (1 + T^2): -3.01 dB at the corner, 12 and 6 dB per octave (steeper near Nyquist).
 double ExpectedDb(bool highPass, double cutoffHz, double freqHz, double fs) {
-  const double t = std::tan(dsptest::kPi * freqHz / fs) / std::tan(dsptest::kPi * cutoffHz / fs);
+  const double t = std::tan(qm::test::kPi * freqHz / fs) / std::tan(qm::test::kPi * cutoffHz / fs);
   return highPass ? 10.0 * std::log10(std::pow(t, 4) / (1.0 + std::pow(t, 4))) : -10.0 * std::log10(1.0 + t * t);
 }
 

@@ -14,7 +14,7 @@ namespace {
 constexpr double kFs = 48000.0;
 constexpr std::int32_t kWindow = 24000;
 
-WidthProcessor Prepared(float amount, std::int32_t mode) {
+WidthProcessor Prepared(float amount, WidthMode mode) {
   WidthProcessor w;
   w.Prepare(kFs);
   w.Configure({amount, mode});
@@ -46,15 +46,17 @@ Stereo Noise(std::size_t frames, double leftAmp, double rightAmp, double sideFra
 TEST(WidthProcessor, GainsForEachAmountAndMode) {
   struct Case {
     float amount;
-    std::int32_t mode;
+    WidthMode mode;
     float sideGain, decorGain;
   };
   const Case cases[] = {
-      {0.5f, 2, 1.0f, 0.375f}, {0.5f, 1, 1.5f, 0.1875f}, {-1.0f, 1, 0.0f, 0.0f}, {1.5f, 1, 2.0f, 0.375f},
-      {-2.0f, 2, 0.0f, 0.0f},  {NAN, 1, 1.0f, 0.0f},     {INFINITY, 2, 1.0f, 0.0f}, {-INFINITY, 1, 1.0f, 0.0f},
+      {0.5f, WidthMode::kMono, 1.0f, 0.375f},     {0.5f, WidthMode::kStereo, 1.5f, 0.1875f},
+      {-1.0f, WidthMode::kStereo, 0.0f, 0.0f},    {1.5f, WidthMode::kStereo, 2.0f, 0.375f},
+      {-2.0f, WidthMode::kMono, 0.0f, 0.0f},      {NAN, WidthMode::kStereo, 1.0f, 0.0f},
+      {INFINITY, WidthMode::kMono, 1.0f, 0.0f},   {-INFINITY, WidthMode::kStereo, 1.0f, 0.0f},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.amount << " mode " << c.mode);
+    SCOPED_TRACE(testing::Message() << c.amount << " mode " << static_cast<int>(c.mode));
     const WidthProcessor w = Prepared(c.amount, c.mode);
     EXPECT_FLOAT_EQ(w.SideGain(), c.sideGain);
     EXPECT_FLOAT_EQ(w.DecorGain(), c.decorGain);
@@ -62,7 +64,7 @@ TEST(WidthProcessor, GainsForEachAmountAndMode) {
 }
 
 TEST(WidthProcessor, AmountMinusOneGivesTheMidOnBothSides) {
-  WidthProcessor w = Prepared(-1.0f, 1);
+  WidthProcessor w = Prepared(-1.0f, WidthMode::kStereo);
   const Stereo in = Noise(1000, 0.5, 0.3);
   const Stereo out = Process(w, in);
   for (std::size_t i = 0; i < in.left.size(); ++i) {
@@ -73,8 +75,8 @@ TEST(WidthProcessor, AmountMinusOneGivesTheMidOnBothSides) {
 }
 
 TEST(WidthProcessor, BackAtZeroTheSignalPassesUnchanged) {
-  for (std::int32_t mode : {1, 2}) {
-    SCOPED_TRACE(mode);
+  for (WidthMode mode : {WidthMode::kStereo, WidthMode::kMono}) {
+    SCOPED_TRACE(static_cast<int>(mode));
     WidthProcessor w = Prepared(1.0f, mode);
     Process(w, Noise(48000, 0.5, 0.4));
     w.Configure({0.0f, mode});
@@ -90,76 +92,76 @@ TEST(WidthProcessor, DetectorVerdicts) {
   struct Case {
     const char* what;
     double sideFraction;  // share of independent noise on the right
-    std::int32_t decision;
+    WidthVerdict decision;
   };
   const Case cases[] = {
-      {"identical channels", 0.0, 2},
-      {"independent noise", 1.0, 1},
-      {"side 25 dB under mid, nothing remembered", 0.11, 1},
+      {"identical channels", 0.0, WidthVerdict::kMono},
+      {"independent noise", 1.0, WidthVerdict::kStereo},
+      {"side 25 dB under mid, nothing remembered", 0.11, WidthVerdict::kStereo},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    WidthProcessor w = Prepared(0.0f, 0);
+    WidthProcessor w = Prepared(0.0f, WidthMode::kAuto);
     Process(w, Noise(kWindow - 1, 0.5, 0.5, c.sideFraction));
-    EXPECT_EQ(w.Decision(), 0);
+    EXPECT_EQ(w.Decision(), WidthVerdict::kNone);
     Process(w, Noise(1, 0.5, 0.5, c.sideFraction));
     EXPECT_EQ(w.Decision(), c.decision);
-    EXPECT_EQ(w.IsMono(), c.decision == 2);
+    EXPECT_EQ(w.IsMono(), c.decision == WidthVerdict::kMono);
   }
 }
 
 TEST(WidthProcessor, MiddleBandKeepsTheRememberedVerdict) {
-  WidthProcessor w = Prepared(0.0f, 0);
+  WidthProcessor w = Prepared(0.0f, WidthMode::kAuto);
   Process(w, Noise(kWindow, 0.5, 0.5, 0.0));
-  ASSERT_EQ(w.Decision(), 2);
+  ASSERT_EQ(w.Decision(), WidthVerdict::kMono);
   Process(w, Noise(2 * 48000, 0.0, 0.0));  // 2 s of silence re-arm the detector
-  EXPECT_EQ(w.Decision(), 2);              // the old verdict stays in force meanwhile
+  EXPECT_EQ(w.Decision(), WidthVerdict::kMono);              // the old verdict stays in force meanwhile
   Process(w, Noise(kWindow, 0.5, 0.5, 0.11));
-  EXPECT_EQ(w.Decision(), 2);
+  EXPECT_EQ(w.Decision(), WidthVerdict::kMono);
 }
 
 TEST(WidthProcessor, QuietInputGivesNoVerdict) {
-  WidthProcessor w = Prepared(0.0f, 0);
+  WidthProcessor w = Prepared(0.0f, WidthMode::kAuto);
   Process(w, Noise(3 * kWindow, 0.0009, 0.0009));
-  EXPECT_EQ(w.Decision(), 0);
+  EXPECT_EQ(w.Decision(), WidthVerdict::kNone);
   EXPECT_FALSE(w.IsMono());
   w.SetMonoInput(true);
   EXPECT_TRUE(w.IsMono());
 }
 
 TEST(WidthProcessor, ChangingTheModeForgetsTheVerdict) {
-  WidthProcessor w = Prepared(0.0f, 0);
+  WidthProcessor w = Prepared(0.0f, WidthMode::kAuto);
   Process(w, Noise(kWindow, 0.5, 0.5, 0.0));
-  w.Configure({0.3f, 0});
-  EXPECT_EQ(w.Decision(), 2);
-  w.Configure({0.3f, 1});
-  w.Configure({0.3f, 0});
-  EXPECT_EQ(w.Decision(), 0);
+  w.Configure({0.3f, WidthMode::kAuto});
+  EXPECT_EQ(w.Decision(), WidthVerdict::kMono);
+  w.Configure({0.3f, WidthMode::kStereo});
+  w.Configure({0.3f, WidthMode::kAuto});
+  EXPECT_EQ(w.Decision(), WidthVerdict::kNone);
 }
 
 TEST(WidthProcessor, DecorrelatorRestartsFromSilentRings) {
   const Stereo fadeOut = Noise(48000, 0.5, 0.5, 0.0);
-  WidthProcessor used = Prepared(1.0f, 2);
+  WidthProcessor used = Prepared(1.0f, WidthMode::kMono);
   Process(used, Noise(10000, 0.3, 0.3, 0.0));  // the all-pass rings fill
-  used.Configure({0.0f, 2});
-  WidthProcessor fresh = Prepared(0.0f, 2);
+  used.Configure({0.0f, WidthMode::kMono});
+  WidthProcessor fresh = Prepared(0.0f, WidthMode::kMono);
   Process(used, fadeOut);  // the decorrelated part fades to exactly 0 and the stage stops
   Process(fresh, fadeOut);
 
-  used.Configure({1.0f, 2});
-  fresh.Configure({1.0f, 2});
+  used.Configure({1.0f, WidthMode::kMono});
+  fresh.Configure({1.0f, WidthMode::kMono});
   const Stereo in = Noise(4000, 0.5, 0.5, 0.0);
   EXPECT_EQ(Process(used, in).left, Process(fresh, in).left);
 }
 
 TEST(WidthProcessor, BadRatesCountAs48k) {
   const Stereo in = Noise(30000, 0.5, 0.2, 0.3);
-  WidthProcessor reference = Prepared(0.8f, 0);
+  WidthProcessor reference = Prepared(0.8f, WidthMode::kAuto);
   const Stereo expected = Process(reference, in);
   for (double rate : {0.0, -96000.0, std::nan("")}) {
     WidthProcessor w;
     w.Prepare(rate);
-    w.Configure({0.8f, 0});
+    w.Configure({0.8f, WidthMode::kAuto});
     w.Reset();
     EXPECT_EQ(Process(w, in).left, expected.left) << rate;
   }

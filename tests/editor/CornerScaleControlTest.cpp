@@ -14,7 +14,6 @@ namespace {
 
 using namespace iplug::igraphics;
 using iplug::igraphics::test::FakeDelegate;
-using pelloquine::editor::EditorWindow;
 using Sizes = std::vector<std::pair<int, int>>;
 
 IGraphics* MakeHeadless(IGEditorDelegate& delegate, int width, int height, int fps, float scale) {

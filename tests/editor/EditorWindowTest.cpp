@@ -1,5 +1,5 @@
 // The editor's frame: the size constraint, scales from the settings menu, the host and the stored
-// size, and the editor-open flag.
+// size, and a reopen.
 #include "EditorWindow.h"
 #include "FakeDelegate.h"
 
@@ -7,7 +7,6 @@
 
 #include <limits>
 
-namespace pelloquine::editor {
 namespace {
 
 using iplug::igraphics::IGraphics;
@@ -99,7 +98,6 @@ TEST_F(Frame, TheCurrentScaleIsTheDrawScaleCutToThreeDecimals) {
   ui.Resize(1000, 456, 1.2345f);
   EXPECT_FLOAT_EQ(mWindow.GetUIScale(), 1.234f);
   mDelegate.CloseWindow();
-  mWindow.OnUIClose();
   mDelegate.SetEditorSize(1500, 684);
   EXPECT_FLOAT_EQ(mWindow.GetUIScale(), 1.5f);
   mDelegate.SetEditorSize(0, 0);
@@ -150,7 +148,6 @@ TEST_F(Frame, AStateSizeIsStoredAtTheLastPlatformScaleSeen) {
   Open();
   mDelegate.SetPlatformScaleFromHost(2.f);
   mWindow.RefreshPlatformScale();
-  mWindow.OnUIClose();
   mDelegate.CloseWindow();
   struct Case { EditorSize restored; int width, height; };
   for (const Case& c : {Case{{1500, 684}, 3000, 1368}, Case{{100000, 45600}, 4000, 1824}, Case{{300, 137}, 1500, 684}}) {
@@ -163,16 +160,11 @@ TEST_F(Frame, AStateSizeIsStoredAtTheLastPlatformScaleSeen) {
   EXPECT_EQ(mDelegate.GetEditorWidth(), 1500);
 }
 
-TEST_F(Frame, TheOpenFlagFollowsTheEditorAndAReopenKeepsItsScale) {
-  EXPECT_FALSE(mWindow.IsEditorOpen());
+TEST_F(Frame, AReopenKeepsItsScale) {
   Open().Resize(1000, 456, 1.6f);
-  EXPECT_TRUE(mWindow.IsEditorOpen());
-  mWindow.OnUIClose();
   mDelegate.CloseWindow();
-  EXPECT_FALSE(mWindow.IsEditorOpen());
   mDelegate.SetEditorSize(1000, 456);
   EXPECT_FLOAT_EQ(Open().GetDrawScale(), 1.6f);
 }
 
 } // namespace
-} // namespace pelloquine::editor

@@ -30,19 +30,12 @@ extern "C" int pthread_mutex_lock(pthread_mutex_t* mutex) {
 namespace {
 
 TEST(BlockProcessorRealtime, ProcessesWithoutAllocatingOrLockingAfterReset) {
-  std::atomic<bool> tapPending{false}, resetRequest{false}, redetectRequest{false}, monoDetected{false},
-      editorOpen{false};
-  std::atomic<int32_t> tapOffset{0}, inputMode{0}, meterFrames{0}, audioBlockCounter{0};
-  std::atomic<double> tappedInterval{-1.0}, publishedTempo{120.0}, meterSumSquares{0.0};
-  std::atomic<float> meterPeak{0.0f}, duckReductionDb{0.0f};
-  const AudioThreadShared shared{tapPending,      tapOffset,    tappedInterval, resetRequest,    inputMode,
-                                 redetectRequest, monoDetected, editorOpen,     publishedTempo,  meterPeak,
-                                 meterSumSquares, meterFrames,  duckReductionDb, audioBlockCounter};
+  AudioThreadShared shared;
 
   constexpr int32_t kMaxBlock = 512;
   BlockParameters parameters;
   parameters.sync = 0.0;
-  parameters.settings = {0.3, 0.4, 0.5, 0, 0.5, 0.371, 20.0, 20000.0, 16000.0, 1.0};
+  parameters.settings = {0.3, 0.4, 0.5, EchoRouting::kSeparateLines, 0.5, 0.371, 20.0, 20000.0, 16000.0, 1.0};
   BlockProcessor processor(shared, true, &BlockProcessor::SteadyNowNs);
   processor.Reset(48000.0, 2, kMaxBlock, parameters);
 
@@ -57,7 +50,7 @@ TEST(BlockProcessorRealtime, ProcessesWithoutAllocatingOrLockingAfterReset) {
   }
 
   tCountingLocks = true;
-  const long allocations = dsptest::AllocationsDuring([&] {
+  const long allocations = qm::test::AllocationsDuring([&] {
     for (int block = 0; block < 4000; ++block) {
       // Everything a user and a host change between blocks, including what redesigns filters,
       // switches routing, crossfades the bypass, trips the output guard and exceeds the block size.
@@ -74,37 +67,37 @@ TEST(BlockProcessorRealtime, ProcessesWithoutAllocatingOrLockingAfterReset) {
       parameters.settings.timeLeftSec = 0.001 + 3.0 * unit(random);
       parameters.settings.timeRightSec = 0.001 + 3.0 * unit(random);
       parameters.settings.feedback = 0.95 * unit(random);
-      parameters.settings.pingPong = (block / 25) % 2;
+      parameters.settings.pingPong = static_cast<EchoRouting>((block / 25) % 2);
       parameters.settings.lowCutHz = 20.0 + 1980.0 * unit(random);
       parameters.settings.highCutHz = 1000.0 + 19000.0 * unit(random);
       parameters.settings.wobble = 2.0 * unit(random);
-      inputMode = block % 7 == 0 ? (block / 7) % 3 : inputMode.load();
-      editorOpen = (block / 60) % 2 == 0;
+      if (block % 7 == 0) shared.inputMode = static_cast<InputMode>((block / 7) % 3);
+      shared.editorOpen = (block / 60) % 2 == 0;
       if (block % 11 == 0) {
-        tapOffset = static_cast<int32_t>(random() % 1200) - 1;
-        tapPending = true;
+        shared.tapOffset = static_cast<int32_t>(random() % 1200) - 1;
+        shared.tapPending = true;
       }
-      resetRequest = block % 97 == 0;
-      redetectRequest = block % 89 == 0;
+      shared.resetRequest = block % 97 == 0;
+      shared.redetectRequest = block % 89 == 0;
       inL[100] = block % 301 == 0 ? std::numeric_limits<double>::infinity() : 0.1;
 
       const int32_t frames = block % 13 == 0 ? static_cast<int32_t>(random() % (2 * kMaxBlock)) : kMaxBlock;
       const int32_t channelsIn = block % 17 == 0 ? 1 : 2;
       const int32_t channelsOut = block % 19 == 0 ? 1 : 2;
       processor.Process(inputs, channelsIn, outputs, channelsOut, frames, parameters);
-      tappedInterval.exchange(-1.0);
+      shared.tappedInterval.exchange(-1.0);
     }
   });
   tCountingLocks = false;
 
   EXPECT_EQ(allocations, 0);
   EXPECT_EQ(gLocks.load(), 0);
-  EXPECT_EQ(audioBlockCounter.load(), 4000);
+  EXPECT_EQ(shared.audioBlockCounter.load(), 4000);
 }
 
 TEST(BlockProcessorRealtime, TheCountersSeeAllocationsAndLocks) {
   std::vector<double>* allocated = nullptr;
-  EXPECT_GE(dsptest::AllocationsDuring([&] { allocated = new std::vector<double>(16); }), 1);
+  EXPECT_GE(qm::test::AllocationsDuring([&] { allocated = new std::vector<double>(16); }), 1);
   delete allocated;
   pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;
   tCountingLocks = true;

@@ -2,6 +2,7 @@
 // the echoes, tap tempo, input modes, ping-pong on mono outputs, the output guard and the meters.
 #include "BlockProcessor.h"
 #include "FlushToZero.h"
+#include "SignalMeasure.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,11 @@
 
 namespace {
 
-using Channels = std::vector<std::vector<double>>;
+using qm::test::Channels;
+using qm::test::EchoOnset;
+using qm::test::Impulse;
+using qm::test::Peak;
+using qm::test::Silence;
 
 constexpr int32_t kBlock = 512;
 
@@ -23,45 +28,14 @@ constexpr int32_t kBlock = 512;
 int64_t gNowNs = 0;
 int64_t FakeNowNs() { return gNowNs; }
 
-struct SharedValues {
-  std::atomic<bool> tapPending{false};
-  std::atomic<int32_t> tapOffset{0};
-  std::atomic<double> tappedInterval{-1.0};
-  std::atomic<bool> resetRequest{false};
-  std::atomic<int32_t> inputMode{0};
-  std::atomic<bool> redetectRequest{false};
-  std::atomic<bool> monoDetected{false};
-  std::atomic<bool> editorOpen{false};
-  std::atomic<double> publishedTempo{120.0};
-  std::atomic<float> meterPeak{0.0f};
-  std::atomic<double> meterSumSquares{0.0};
-  std::atomic<int32_t> meterFrames{0};
-  std::atomic<float> duckReductionDb{0.0f};
-  std::atomic<int32_t> audioBlockCounter{0};
-
-  AudioThreadShared Links() {
-    return {tapPending,     tapOffset,  tappedInterval, resetRequest,    inputMode,
-            redetectRequest, monoDetected, editorOpen,   publishedTempo, meterPeak,
-            meterSumSquares, meterFrames, duckReductionDb, audioBlockCounter};
-  }
-};
-
 // The plug-in's constants with free-running times of 0.5 s, Mix 100 % and no wobble, so that
 // echoes land on exact samples.
 BlockParameters TestParameters() {
   BlockParameters parameters;
   parameters.sync = 0.0;
   parameters.mixPercent = 100.0;
-  parameters.settings = {0.5, 0.5, 0.3, 0, 0.5, 0.371, 20.0, 20000.0, 16000.0, 0.0};
+  parameters.settings = {0.5, 0.5, 0.3, EchoRouting::kSeparateLines, 0.5, 0.371, 20.0, 20000.0, 16000.0, 0.0};
   return parameters;
-}
-
-Channels Silence(int channels, int64_t frames) { return Channels(channels, std::vector<double>(frames, 0.0)); }
-
-Channels Impulse(int channels, int64_t frames) {
-  Channels signal = Silence(channels, frames);
-  for (auto& channel : signal) channel[0] = 0.5;
-  return signal;
 }
 
 Channels Noise(int channels, int64_t frames, uint32_t seed) {
@@ -73,25 +47,10 @@ Channels Noise(int channels, int64_t frames, uint32_t seed) {
   return signal;
 }
 
-double Peak(const std::vector<double>& channel, int64_t from, int64_t to) {
-  double peak = 0.0;
-  for (int64_t i = from; i < std::min<int64_t>(to, channel.size()); ++i) peak = std::max(peak, std::abs(channel[i]));
-  return peak;
-}
-
-// First frame at or after `from` above 1 % of the loudest frame from there on; -1 when silent.
-int64_t EchoOnset(const std::vector<double>& channel, int64_t from) {
-  const double peak = Peak(channel, from, channel.size());
-  if (peak == 0.0) return -1;
-  for (int64_t i = from; i < static_cast<int64_t>(channel.size()); ++i)
-    if (std::abs(channel[i]) > 0.01 * peak) return i;
-  return -1;
-}
-
 class Rig {
  public:
   explicit Rig(double sampleRate = 48000.0, bool guardEnabled = true, int32_t maxBlock = 4096)
-      : params(TestParameters()), processor(shared.Links(), guardEnabled, &FakeNowNs), mSampleRate(sampleRate),
+      : params(TestParameters()), processor(shared, guardEnabled, &FakeNowNs), mSampleRate(sampleRate),
         mMaxBlock(maxBlock) {
     gNowNs = 1'000'000'000;
     Reset();
@@ -123,7 +82,7 @@ class Rig {
     return out;
   }
 
-  SharedValues shared;
+  AudioThreadShared shared;
   BlockParameters params;
   BlockProcessor processor;
 
@@ -158,7 +117,7 @@ TEST(BlockProcessor, PingPongBouncesTheEchoToTheRight) {
   Rig rig;
   rig.params.settings.timeLeftSec = 0.1;
   rig.params.settings.timeRightSec = 0.15;
-  rig.params.settings.pingPong = 1;
+  rig.params.settings.pingPong = EchoRouting::kPingPong;
   const Channels out = rig.Run(Impulse(2, 20000), 2);
   EXPECT_EQ(EchoOnset(out[0], 1), 4800);
   EXPECT_EQ(EchoOnset(out[1], 1), 12000);
@@ -169,7 +128,7 @@ TEST(BlockProcessor, PingPongOnAMonoOutputKeepsTheRightEchoes) {
   Rig rig;
   rig.params.settings.timeLeftSec = 0.1;
   rig.params.settings.timeRightSec = 0.15;
-  rig.params.settings.pingPong = 1;
+  rig.params.settings.pingPong = EchoRouting::kPingPong;
   const Channels out = rig.Run(Impulse(1, 20000), 1);
   EXPECT_EQ(EchoOnset(out[0], 1), 4800);
   EXPECT_EQ(EchoOnset(out[0], 6000), 12000);
@@ -382,7 +341,7 @@ TEST(BlockProcessor, LeftChannelOnlyIgnoresTheRightInputOnTheWetSide) {
   for (const double mixPercent : {0.0, 100.0}) {
     SCOPED_TRACE(mixPercent);
     Rig rig;
-    rig.shared.inputMode = static_cast<int32_t>(InputMode::kLeftOnly);
+    rig.shared.inputMode = InputMode::kLeftOnly;
     rig.params.mixPercent = mixPercent;
     rig.params.settings.timeLeftSec = rig.params.settings.timeRightSec = 0.1;
     const Channels out = rig.Run(in, 2);
@@ -406,7 +365,7 @@ TEST(BlockProcessor, AutoModeDetectsAMonoSignalOnTwoChannels) {
                         Case{InputMode::kStereo, true, false}}) {
     SCOPED_TRACE(testing::Message() << static_cast<int>(c.mode) << " " << c.identicalChannels);
     Rig rig;
-    rig.shared.inputMode = static_cast<int32_t>(c.mode);
+    rig.shared.inputMode = c.mode;
     Channels in = Noise(2, 36000, 13);  // 0.75 s: the detector measures 0.5 s
     if (c.identicalChannels) in[1] = in[0];
     rig.Run(in, 2);
@@ -420,7 +379,7 @@ TEST(BlockProcessor, TheRightDriveStageRestsInLeftOnlyMode) {
   for (const auto& [mode, expectLevel] : {std::pair{InputMode::kLeftOnly, false}, std::pair{InputMode::kStereo, true}}) {
     Rig rig;
     rig.shared.editorOpen = true;
-    rig.shared.inputMode = static_cast<int32_t>(mode);
+    rig.shared.inputMode = mode;
     rig.Run(in, 2);
     EXPECT_EQ(rig.shared.meterFrames, 4096);
     EXPECT_EQ(rig.shared.meterPeak > 0.0f, expectLevel);
@@ -435,11 +394,11 @@ TEST(BlockProcessor, TheRightDriveStageResumesFromSilenceAfterLeftOnlyMode) {
   for (double& x : loudRight[1]) x = 0.5;
   const Channels silence = Silence(2, kBlock);
   Channels out = Silence(2, kBlock);
-  rig.shared.inputMode = static_cast<int32_t>(InputMode::kStereo);
+  rig.shared.inputMode = InputMode::kStereo;
   rig.Block(loudRight, &out, 0, kBlock, 2);  // leaves the right stage's filters ringing
-  rig.shared.inputMode = static_cast<int32_t>(InputMode::kLeftOnly);
+  rig.shared.inputMode = InputMode::kLeftOnly;
   rig.Block(silence, &out, 0, kBlock, 2);
-  rig.shared.inputMode = static_cast<int32_t>(InputMode::kStereo);
+  rig.shared.inputMode = InputMode::kStereo;
   rig.shared.meterPeak = 0.0f;
   rig.Block(silence, &out, 0, kBlock, 2);
   EXPECT_EQ(rig.shared.meterPeak, 0.0f) << "nothing of the input from before left-only mode";

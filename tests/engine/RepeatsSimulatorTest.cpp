@@ -13,7 +13,7 @@ RepeatsRequest MakeRequest(double leftSec, double rightSec, double feedback, boo
   request.settings.timeLeftSec = leftSec;
   request.settings.timeRightSec = rightSec;
   request.settings.feedback = feedback;
-  request.settings.pingPong = pingPong ? 1 : 0;
+  request.settings.pingPong = pingPong ? EchoRouting::kPingPong : EchoRouting::kSeparateLines;
   request.settings.feedbackExponent = 0.5;
   request.settings.feedbackCompress = 0.371;
   request.settings.lowCutHz = 20.0;

@@ -1,11 +1,15 @@
 // The shipped bundle's audio as a host hears it: echo times from the parameters and the tempo,
 // ping-pong on stereo and mono outputs, the dry path, channel layouts and the output-guard switch.
 #include "BundleFixture.h"
+#include "ScopedEnvironment.h"
+#include "SignalMeasure.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <limits>
 #include <optional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,7 +21,10 @@ using vst3host::AudioBlock;
 
 namespace {
 
-using Channels = std::vector<std::vector<double>>;
+using qm::test::Channels;
+using qm::test::EchoOnset;
+using qm::test::Impulse;
+using qm::test::Peak;
 using PlainValues = std::vector<std::pair<ParamID, double>>;
 
 constexpr ParamID kBypass = 0, kTimeL = 1, kTimeR = 2, kSync = 5, kLink = 6, kPingPong = 8, kDrive = 9, kWobble = 12,
@@ -62,26 +69,11 @@ class BlockProcessingTest : public BundleTest {
   }
 };
 
-Channels Impulse(int channels, int frames) {
-  Channels signal(channels, std::vector<double>(frames, 0.0));
-  for (auto& channel : signal) channel[0] = 0.5;
-  return signal;
-}
-
 Channels TestSignal(int channels, int frames) {
   Channels signal(channels, std::vector<double>(frames));
   for (int c = 0; c < channels; ++c)
     for (int i = 0; i < frames; ++i) signal[c][i] = qm::test::TestSignal(c, i);
   return signal;
-}
-
-// First frame from `from` on above 1 % of the loudest one there: where an echo starts.
-int EchoOnset(const std::vector<double>& channel, int from) {
-  double peak = 0.0;
-  for (size_t i = from; i < channel.size(); ++i) peak = std::max(peak, std::abs(channel[i]));
-  for (size_t i = from; i < channel.size(); ++i)
-    if (peak > 0.0 && std::abs(channel[i]) > 0.01 * peak) return static_cast<int>(i);
-  return -1;
 }
 
 TEST_F(BlockProcessingTest, FirstEchoArrivesAfterTheDelayTimeTheParametersGive) {
@@ -154,12 +146,6 @@ TEST_F(BlockProcessingTest, TheDryPathIsBitExact) {
     for (int i = 0; i < 24000; ++i) ASSERT_EQ(half[c][i], in[c][i]) << "before the first echo, at " << i;
 }
 
-double Peak(const std::vector<double>& channel, int from, int to) {
-  double peak = 0.0;
-  for (int i = from; i < to; ++i) peak = std::max(peak, std::abs(channel[i]));
-  return peak;
-}
-
 TEST_F(BlockProcessingTest, EachParameterReachesTheProcessing) {
   // Echoes of the first 0.5 s of a steadily playing stereo input, at the defaults and changed.
   const Channels in = TestSignal(2, 28000);
@@ -209,34 +195,12 @@ TEST_F(BlockProcessingTest, EachParameterReachesTheProcessing) {
   }
 }
 
-// Sets or removes an environment variable for one scope.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, std::optional<std::string> value) : mName(name) {
-    if (const char* old = std::getenv(name)) mOld = old;
-    if (value)
-      setenv(name, value->c_str(), 1);
-    else
-      unsetenv(name);
-  }
-  ~ScopedEnvironment() {
-    if (mOld)
-      setenv(mName, mOld->c_str(), 1);
-    else
-      unsetenv(mName);
-  }
-
- private:
-  const char* mName;
-  std::optional<std::string> mOld;
-};
-
 TEST_F(BlockProcessingTest, OnlyTheWordOffSwitchesTheOutputGuardOff) {
   const std::pair<std::optional<std::string>, bool> cases[] = {
       {std::nullopt, true}, {"off", false}, {"OFF", true}, {"0", true}, {"", true}};
   for (const auto& [value, guarded] : cases) {
     SCOPED_TRACE(value.value_or("(unset)"));
-    const ScopedEnvironment environment("PELLOQUINE_OUTPUT_GUARD", value);
+    const qm::test::ScopedEnvironment environment("PELLOQUINE_OUTPUT_GUARD", value ? value->c_str() : nullptr);
     Channels in = TestSignal(2, 2048);
     in[0][700] = std::numeric_limits<double>::quiet_NaN();
     const Channels out = Render(in, 2, 48000.0, {{kMix, 50.0}});
@@ -248,6 +212,57 @@ TEST_F(BlockProcessingTest, OnlyTheWordOffSwitchesTheOutputGuardOff) {
         for (int i = 512; i < 1024; ++i) ASSERT_EQ(out[c][i], in[c][i]) << c << " " << i;
     } else {
       EXPECT_TRUE(std::isnan(out[0][700]));
+    }
+  }
+}
+
+TEST_F(BlockProcessingTest, OutputStaysFiniteAtExtremeSettingsWithTheGuardOff) {
+  // Without the guard a fault in the processing shows as a sample that is not finite.
+  const qm::test::OutputGuardOff guardOff;
+  constexpr int kParameters = kOutput + 1;
+  constexpr int kBlock = 509; // prime: parameter points land anywhere in the engine's smoothing
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  // Each parameter at one of its ends or anywhere between, drawn afresh for every case.
+  const auto extremeValue = [&] {
+    const double draw = unit(random);
+    return draw < 0.4 ? 0.0 : draw < 0.8 ? 1.0 : unit(random);
+  };
+  // Loud inputs: a full-scale square, full-scale noise, DC and a train of clicks.
+  const std::function<double(int channel, long frame)> inputs[] = {
+      [](int channel, long frame) { return (frame / (240 + 60 * channel)) % 2 ? 1.0 : -1.0; },
+      [&](int, long) { return 2.0 * unit(random) - 1.0; },
+      [](int channel, long) { return channel ? -1.0 : 1.0; },
+      [](int, long frame) { return frame % 4801 == 0 ? 1.0 : 0.0; },
+  };
+  const double rates[] = {22050.0, 48000.0, 192000.0};
+  const double tempos[] = {1.0, 120.0, 999.0};
+  for (int n = 0; n < 24; ++n) {
+    const double rate = rates[n % 3];
+    const int32 sampleSize = n % 2 ? kSample32 : kSample64;
+    SCOPED_TRACE(testing::Message() << "case " << n << " at " << rate << " Hz");
+    auto plugin = NewPlugin();
+    ASSERT_TRUE(plugin);
+    ASSERT_EQ(plugin->Setup(rate, kBlock, sampleSize), kResultOk);
+    ASSERT_EQ(plugin->SetActive(true), kResultOk);
+    ASSERT_EQ(plugin->SetProcessing(true), kResultOk);
+    AudioBlock block(2, 2, kBlock, sampleSize);
+    block.Context().sampleRate = rate;
+    block.Context().tempo = tempos[(n / 3) % 3];
+    const auto& input = inputs[n % 4];
+    const long frames = static_cast<long>(1.5 * rate);
+    for (long start = 0; start < frames; start += kBlock) {
+      // New extremes at the start and, every few blocks, again inside the block.
+      if (start == 0 || (start / kBlock) % 7 == 0) {
+        const int32 offset = start == 0 ? 0 : static_cast<int32>(random() % kBlock);
+        for (ParamID id = 0; id < kParameters; ++id) block.Changes().AddPoint(id, offset, extremeValue());
+      }
+      for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < kBlock; ++i) block.SetInput(c, i, input(c, start + i));
+      ASSERT_EQ(block.Process(*plugin->Processor(), kBlock), kResultOk);
+      for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < kBlock; ++i)
+          ASSERT_TRUE(std::isfinite(block.Output(c, i))) << "channel " << c << " at " << start + i;
     }
   }
 }

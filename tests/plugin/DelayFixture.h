@@ -36,7 +36,7 @@ protected:
   double Value(int idx) const { return delay->GetParam(idx)->Value(); }
   void Set(int idx, double value) { delay->GetParam(idx)->Set(value); }
 
-  std::unique_lock<std::recursive_mutex> uiLock{iplug::UiLock()};
+  std::unique_lock<iplug::UiMutex> uiLock{iplug::UiLock()};
   QuellmoorDelay* delay = nullptr;
   vst3host::ComPtr<Steinberg::Vst::IComponent> component;
   vst3host::ComPtr<Steinberg::Vst::IAudioProcessor> processor;

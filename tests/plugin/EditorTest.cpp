@@ -52,14 +52,14 @@ protected:
     PresetRecord record;
     record.name = "Mine";
     record.state = StateWithEditorSize(width, height);
-    delay.ApplyPresetState(record, false);
+    delay.Presets().ApplyPresetState(record, false);
   }
 };
 
 TEST_F(EditorTest, OpensAtScaleOneAndTellsTheAudioSideWhileOpen) {
-  EXPECT_FALSE(delay.IsEditorOpen());
+  EXPECT_FALSE(delay.GetAudioShared().editorOpen);
   IGraphicsHeadless& ui = OpenEditor();
-  EXPECT_TRUE(delay.IsEditorOpen());
+  EXPECT_TRUE(delay.GetAudioShared().editorOpen);
   EXPECT_EQ(ui.Width(), 1000);
   EXPECT_EQ(ui.Height(), 456);
   EXPECT_FLOAT_EQ(ui.GetDrawScale(), 1.f);
@@ -67,7 +67,7 @@ TEST_F(EditorTest, OpensAtScaleOneAndTellsTheAudioSideWhileOpen) {
   EXPECT_EQ(delay.GetEditorWidth(), 1000);
   EXPECT_EQ(delay.GetEditorHeight(), 456);
   delay.CloseWindow();
-  EXPECT_FALSE(delay.IsEditorOpen());
+  EXPECT_FALSE(delay.GetAudioShared().editorOpen);
   EXPECT_EQ(delay.GetUI(), nullptr);
 }
 
@@ -124,7 +124,7 @@ TEST_F(EditorTest, AHostStateLeavesAnOpenEditorAlone) {
   RestoreEditorSize(instance, 1500, 684);
   EXPECT_FLOAT_EQ(ui.GetDrawScale(), 1.f);
   EXPECT_EQ(delay.GetEditorWidth(), 1000);
-  EXPECT_EQ(delay.GetStoredEditorWidth(), 1500);
+  EXPECT_EQ(delay.GetStoredEditorSize().width, 1500);
 }
 
 TEST_F(EditorTest, AUserPresetBringsItsScaleWithinTheRange) {
@@ -138,7 +138,7 @@ TEST_F(EditorTest, AUserPresetBringsItsScaleWithinTheRange) {
   ApplyUserPreset(std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max() / 1000 * 456);
   EXPECT_FLOAT_EQ(ui.GetDrawScale(), 2.f);
   EXPECT_EQ(delay.GetEditorWidth(), 2000);
-  delay.LoadFactoryPreset("Warm and wide delay");
+  delay.Presets().LoadFactoryPreset("Warm and wide delay");
   EXPECT_FLOAT_EQ(ui.GetDrawScale(), 2.f) << "factory presets keep the scale";
 }
 
@@ -151,26 +151,26 @@ TEST_F(EditorTest, PresetMessagesShowInTheEditorsMessageBox) {
   });
   PresetRecord foreign;
   foreign.state = {1, 2, 3, 4};
-  delay.ApplyPresetState(foreign, false);
+  delay.Presets().ApplyPresetState(foreign, false);
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0], "Load preset: Could not load the preset: it does not hold an Quellmoor-delay state.");
 
   // The answer to a question reaches the action: "No" keeps the old file, "Yes" replaces it.
-  delay.SavePreset("Echo", false);
-  delay.CheckPresetModified(); // takes the saved preset as its reference
+  delay.Presets().SavePreset("Echo", false);
+  delay.Presets().CheckPresetModified(); // takes the saved preset as its reference
   instance.Set(kFeedback, 12);
-  delay.CheckPresetModified();
-  ASSERT_TRUE(delay.IsCurrentPresetModified());
-  delay.SavePreset("Echo", true);
-  EXPECT_TRUE(delay.IsCurrentPresetModified());
+  delay.Presets().CheckPresetModified();
+  ASSERT_TRUE(delay.Presets().IsCurrentPresetModified());
+  delay.Presets().SavePreset("Echo", true);
+  EXPECT_TRUE(delay.Presets().IsCurrentPresetModified());
   answer = iplug::igraphics::kYES;
-  delay.SavePreset("Echo", true);
-  EXPECT_FALSE(delay.IsCurrentPresetModified());
+  delay.Presets().SavePreset("Echo", true);
+  EXPECT_FALSE(delay.Presets().IsCurrentPresetModified());
   EXPECT_EQ(shown.back(), "Save preset: A preset named \"Echo\" already exists. Replace it? [Yes/No]");
 
   delay.CloseWindow();
   shown.clear();
-  delay.ApplyPresetState(foreign, false);
+  delay.Presets().ApplyPresetState(foreign, false);
   EXPECT_TRUE(shown.empty()) << "no editor, no message";
 }
 

@@ -55,7 +55,7 @@ TEST_F(DelayTest, OtherFieldsAreTheParametersInEngineUnitsPlusFixedConstants) {
   const EngineSettings s = delay->GetEngineSettings(120);
   EXPECT_EQ(s.feedback, 0.95);
   EXPECT_EQ(s.wobble, 2.0);
-  EXPECT_EQ(s.pingPong, 1);
+  EXPECT_EQ(s.pingPong, EchoRouting::kPingPong);
   EXPECT_EQ(s.lowCutHz, 300);
   EXPECT_EQ(s.highCutHz, 5000);
   EXPECT_EQ(s.feedbackExponent, 0.5);

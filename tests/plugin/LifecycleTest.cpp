@@ -1,13 +1,14 @@
 // Construction and destruction of the plug-in object: start values, the environment switch, the timer.
 #include "DelayFixture.h"
+#include "ScopedEnvironment.h"
 
 #include "SmallFiles.h"
 #include "UpdateFeed.h"
 
 #include <chrono>
 #include <cmath>
-#include <limits>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 #include <string>
 #include <thread>
@@ -16,9 +17,9 @@ using namespace std::chrono_literals;
 
 TEST_F(DelayTest, ANewObjectStartsAtItsDefaults) {
   EXPECT_EQ(delay->GetAccentIndex(), 5);
-  EXPECT_EQ(delay->GetInputMode(), 0);
-  EXPECT_EQ(delay->GetPublishedTempo(), 120.0);
-  EXPECT_FALSE(delay->TapPending());
+  EXPECT_EQ(delay->GetAudioShared().inputMode, InputMode::kAuto);
+  EXPECT_EQ(delay->GetAudioShared().publishedTempo, 120.0);
+  EXPECT_FALSE(delay->GetAudioShared().tapPending);
   EXPECT_EQ(Value(kSync), 1.0);
   EXPECT_EQ(Value(kLink), 1.0);
   EXPECT_EQ(Value(kBypass), 0.0);
@@ -58,23 +59,34 @@ TEST_F(DelayTest, AbsurdSetUpsAreRefusedOrProcessedSafely) {
   }
 }
 
+// An instance built on demand, so that the environment is set before the plug-in object is.
+class GuardProbe : public DelayTest {
+public:
+  GuardProbe() { StartProcessing(); }
+  void TestBody() override {}
+
+  // A not-a-number input sample reaches the output only while the output guard is off.
+  bool NanPassesThrough() {
+    vst3host::AudioBlock block(2, 2, 512, Steinberg::Vst::kSample64);
+    block.SetInput(0, 10, std::numeric_limits<double>::quiet_NaN());
+    EXPECT_EQ(block.Process(*processor.Get(), 512), Steinberg::kResultOk);
+    return std::isnan(block.Output(0, 10));
+  }
+};
+
 TEST(QuellmoorDelayLifecycle, TheOutputGuardIsOffOnlyForExactlyOff) {
   struct Case {
     const char* value; // null: variable absent
     bool enabled;
   } cases[] = {{"off", false}, {"OFF", true}, {"0", true}, {"", true}, {nullptr, true}, {"off ", true}};
   for (const auto& c : cases) {
-    if (c.value)
-      setenv("PELLOQUINE_OUTPUT_GUARD", c.value, 1);
-    else
-      unsetenv("PELLOQUINE_OUTPUT_GUARD");
-    std::lock_guard lock(iplug::UiLock());
-    QuellmoorDelay delay{iplug::InstanceInfo{}};
-    EXPECT_EQ(delay.OutputGuardEnabled(), c.enabled) << (c.value ? c.value : "(absent)");
+    SCOPED_TRACE(c.value ? c.value : "(absent)");
+    const qm::test::ScopedEnvironment environment("PELLOQUINE_OUTPUT_GUARD", c.value);
+    GuardProbe probe;
+    EXPECT_EQ(probe.NanPassesThrough(), !c.enabled);
     setenv("PELLOQUINE_OUTPUT_GUARD", "off", 1);
-    EXPECT_EQ(delay.OutputGuardEnabled(), c.enabled); // read once, at construction
+    EXPECT_EQ(probe.NanPassesThrough(), !c.enabled) << "read once, at construction";
   }
-  unsetenv("PELLOQUINE_OUTPUT_GUARD");
 }
 
 TEST(QuellmoorDelayLifecycle, DestructionStopsTheRunningIdleTimerPromptly) {
@@ -82,6 +94,7 @@ TEST(QuellmoorDelayLifecycle, DestructionStopsTheRunningIdleTimerPromptly) {
   {
     std::lock_guard lock(iplug::UiLock()); // as the factory holds it
     delay.emplace(iplug::InstanceInfo{});
+    delay->StartIdleTimer();
   }
   std::this_thread::sleep_for(50ms); // the timer ticks meanwhile
   const auto start = std::chrono::steady_clock::now();

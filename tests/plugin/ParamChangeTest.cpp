@@ -8,17 +8,17 @@ using namespace Steinberg::Vst;
 
 TEST_F(DelayTest, AHostTapBecomesAPendingTapWithItsSampleOffset) {
   StartProcessing();
-  EXPECT_FALSE(delay->TapPending()); // the reset road after initialize makes no tap
+  EXPECT_FALSE(delay->GetAudioShared().tapPending); // the reset road after initialize makes no tap
   vst3host::AudioBlock block(2, 2, 512);
   block.Changes().AddPoint(kTap, 0, 0.0);
   block.Changes().AddPoint(kTap, 100, 1.0);
   ASSERT_EQ(block.Process(*processor.Get(), 512), kResultOk);
-  EXPECT_FALSE(delay->TapPending()) << "raised before the block, taken by the block processing";
-  EXPECT_EQ(delay->TapOffset(), 100);
+  EXPECT_FALSE(delay->GetAudioShared().tapPending) << "raised before the block, taken by the block processing";
+  EXPECT_EQ(delay->GetAudioShared().tapOffset, 100);
 
   // Still held: an editor press now is no new edge and leaves the host's offset in place.
   delay->ChangeParamFromUI(kTap, 1.0);
-  EXPECT_EQ(delay->TapOffset(), 100);
+  EXPECT_EQ(delay->GetAudioShared().tapOffset, 100);
 }
 
 TEST_F(DelayTest, ATapUpAndDownWithinOneBlockIsNoTap) {
@@ -28,15 +28,15 @@ TEST_F(DelayTest, ATapUpAndDownWithinOneBlockIsNoTap) {
   block.Changes().AddPoint(kTap, 100, 1.0);
   block.Changes().AddPoint(kTap, 200, 0.0);
   block.Process(*processor.Get(), 512);
-  EXPECT_FALSE(delay->TapPending());
+  EXPECT_FALSE(delay->GetAudioShared().tapPending);
   EXPECT_EQ(Value(kTap), 0.0);
 }
 
 TEST_F(DelayTest, AnEditorTapHasOffsetMinusOne) {
   StartProcessing();
   delay->ChangeParamFromUI(kTap, 1.0);
-  EXPECT_TRUE(delay->TapPending());
-  EXPECT_EQ(delay->TapOffset(), -1);
+  EXPECT_TRUE(delay->GetAudioShared().tapPending);
+  EXPECT_EQ(delay->GetAudioShared().tapOffset, -1);
 }
 
 TEST_F(DelayTest, RecalledTapsAndOtherParametersMakeNoTap) {
@@ -48,11 +48,11 @@ TEST_F(DelayTest, RecalledTapsAndOtherParametersMakeNoTap) {
   }
   EXPECT_EQ(delay->UnserializeParams(chunk, 0), kNumParams * 8);
   EXPECT_EQ(Value(kTap), 1.0);
-  EXPECT_FALSE(delay->TapPending());
+  EXPECT_FALSE(delay->GetAudioShared().tapPending);
   delay->ChangeParamFromUI(kFeedback, 50);
   delay->ChangeParamFromUI(kSync, 0);
-  EXPECT_FALSE(delay->TapPending());
-  EXPECT_EQ(delay->TapOffset(), 0);
+  EXPECT_FALSE(delay->GetAudioShared().tapPending);
+  EXPECT_EQ(delay->GetAudioShared().tapOffset, 0);
 }
 
 TEST_F(DelayTest, ChangeParamFromUiTellsTheHostOneConstrainedGesture) {

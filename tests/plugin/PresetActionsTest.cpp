@@ -54,17 +54,17 @@ TEST_F(PresetActionsTest, FactoryPresetKeepsOutputInputModeAccentAndEditorSize) 
   instance.Set(kOutput, 3);
   instance.handler->TakeEdits();
 
-  delay.LoadFactoryPreset("Warm and wide delay");
+  delay.Presets().LoadFactoryPreset("Warm and wide delay");
 
   // The host is told the normalized values, whose round trip may move the last digit.
   EXPECT_NEAR(instance.Value(kWidth), 49.82457483318665, 1e-12 * 50);
   EXPECT_EQ(instance.Value(kPingPong), 0);
   EXPECT_EQ(instance.Value(kOutput), 3);
   EXPECT_EQ(delay.GetAccentIndex(), 5);
-  EXPECT_EQ(delay.GetStoredEditorWidth(), 0);
-  EXPECT_EQ(delay.GetCurrentPresetName(), "Warm and wide delay");
-  EXPECT_TRUE(delay.IsCurrentPresetFactory());
-  EXPECT_FALSE(delay.IsCurrentPresetModified());
+  EXPECT_EQ(delay.GetStoredEditorSize().width, 0);
+  EXPECT_EQ(delay.Presets().GetCurrentPresetName(), "Warm and wide delay");
+  EXPECT_TRUE(delay.Presets().IsCurrentPresetFactory());
+  EXPECT_FALSE(delay.Presets().IsCurrentPresetModified());
   EXPECT_TRUE(instance.TakeShown().empty());
 
   // One gesture per parameter, in three passes from parameter 0 to 18.
@@ -80,27 +80,27 @@ TEST_F(PresetActionsTest, FactoryPresetKeepsOutputInputModeAccentAndEditorSize) 
 TEST_F(PresetActionsTest, UserPresetKeepsOutputAndInputModeButBringsAccentAndSize) {
   WriteUserPreset("Mine.qmdpreset", "Mine", UserState(42));
   instance.Set(kOutput, 3);
-  delay.LoadUserPresetByName("Mine");
+  delay.Presets().LoadUserPresetByName("Mine");
   EXPECT_EQ(instance.Value(kFeedback), 42);
   EXPECT_EQ(instance.Value(kOutput), 3);
-  EXPECT_EQ(delay.GetInputMode(), 0);
+  EXPECT_EQ(delay.GetAudioShared().inputMode, InputMode::kAuto);
   EXPECT_EQ(delay.GetAccentIndex(), 1);
-  EXPECT_EQ(delay.GetStoredEditorWidth(), 1500);
-  EXPECT_EQ(delay.GetCurrentPresetName(), "Mine");
-  EXPECT_FALSE(delay.IsCurrentPresetFactory());
-  EXPECT_EQ(delay.UserPresetNames(), std::vector<std::string>{"Mine"});
+  EXPECT_EQ(delay.GetStoredEditorSize().width, 1500);
+  EXPECT_EQ(delay.Presets().GetCurrentPresetName(), "Mine");
+  EXPECT_FALSE(delay.Presets().IsCurrentPresetFactory());
+  EXPECT_EQ(delay.Presets().UserPresetNames(), std::vector<std::string>{"Mine"});
 }
 
 TEST_F(PresetActionsTest, UnknownNamesDoNothing) {
-  delay.LoadFactoryPreset("No such preset");
-  delay.LoadUserPresetByName("No such preset");
-  delay.DeleteUserPresetByName("No such preset");
+  delay.Presets().LoadFactoryPreset("No such preset");
+  delay.Presets().LoadUserPresetByName("No such preset");
+  delay.Presets().DeleteUserPresetByName("No such preset");
   EXPECT_TRUE(instance.TakeShown().empty());
-  EXPECT_EQ(delay.GetCurrentPresetName(), "");
+  EXPECT_EQ(delay.Presets().GetCurrentPresetName(), "");
 }
 
 TEST_F(PresetActionsTest, BadUserPresetsChangeNothingAndSayWhy) {
-  delay.LoadFactoryPreset("Ping and pong");
+  delay.Presets().LoadFactoryPreset("Ping and pong");
   const std::vector<char> before = instance.SaveProject();
 
   std::vector<uint8_t> cut = UserState(42);
@@ -111,11 +111,11 @@ TEST_F(PresetActionsTest, BadUserPresetsChangeNothingAndSayWhy) {
   WriteUserPreset("Header.qmdpreset", "Header", cutHeader);
   WriteUserPreset("Foreign.qmdpreset", "Foreign", {1, 2, 3, 4, 5, 6, 7, 8});
   const auto gone = ReadBack("Foreign.qmdpreset");
-  delay.LoadUserPresetByName("Cut");
-  delay.LoadUserPresetByName("Header");
-  delay.LoadUserPresetByName("Foreign");
+  delay.Presets().LoadUserPresetByName("Cut");
+  delay.Presets().LoadUserPresetByName("Header");
+  delay.Presets().LoadUserPresetByName("Foreign");
   fs::remove(gone.path);
-  delay.LoadUserPresetOrShowError(gone);
+  delay.Presets().LoadUserPresetOrShowError(gone);
 
   EXPECT_EQ(instance.TakeShown(),
             (std::vector<ShownMessage>{
@@ -128,18 +128,18 @@ TEST_F(PresetActionsTest, BadUserPresetsChangeNothingAndSayWhy) {
 }
 
 TEST_F(PresetActionsTest, SaveAsWritesANewPresetAtOnce) {
-  delay.LoadFactoryPreset("Ping and pong");
+  delay.Presets().LoadFactoryPreset("Ping and pong");
   delay.OnIdle();
   instance.Set(kFeedback, 61);
   delay.OnIdle();
-  ASSERT_TRUE(delay.IsCurrentPresetModified());
+  ASSERT_TRUE(delay.Presets().IsCurrentPresetModified());
 
-  delay.SavePresetAsRequest("Mine");
+  delay.Presets().SavePresetAsRequest("Mine");
 
   EXPECT_TRUE(instance.TakeShown().empty());
-  EXPECT_EQ(delay.GetCurrentPresetName(), "Mine");
-  EXPECT_FALSE(delay.IsCurrentPresetFactory());
-  EXPECT_FALSE(delay.IsCurrentPresetModified());
+  EXPECT_EQ(delay.Presets().GetCurrentPresetName(), "Mine");
+  EXPECT_FALSE(delay.Presets().IsCurrentPresetFactory());
+  EXPECT_FALSE(delay.Presets().IsCurrentPresetModified());
   const auto state = ReadStateChunk(ReadBack("Mine.qmdpreset").state, 0);
   ASSERT_TRUE(state);
   EXPECT_EQ(state->presetName, "Mine");
@@ -150,33 +150,33 @@ TEST_F(PresetActionsTest, SaveAsWritesANewPresetAtOnce) {
 
 TEST_F(PresetActionsTest, ReplacingAnotherPresetAsksOnTheNextTick) {
   WriteUserPreset("Echo.qmdpreset", "Echo", UserState(10));
-  delay.LoadFactoryPreset("Ping and pong");
+  delay.Presets().LoadFactoryPreset("Ping and pong");
   instance.Set(kFeedback, 77);
 
   instance.answerYes = false;
-  delay.SavePresetAsRequest("Echo");
+  delay.Presets().SavePresetAsRequest("Echo");
   EXPECT_TRUE(instance.TakeShown().empty()) << "nothing asked before the tick";
   delay.OnIdle();
   EXPECT_EQ(instance.TakeShown(), std::vector<ShownMessage>{Question("Echo")});
   EXPECT_EQ(ReadBack("Echo.qmdpreset").state, UserState(10)) << "No keeps the file";
-  EXPECT_EQ(delay.GetCurrentPresetName(), "Ping and pong");
+  EXPECT_EQ(delay.Presets().GetCurrentPresetName(), "Ping and pong");
   delay.OnIdle();
   EXPECT_TRUE(instance.TakeShown().empty()) << "the question is asked once";
 
   instance.answerYes = true;
-  delay.SavePresetAsRequest("Other"); // a new name: saved at once, without a question
-  delay.SavePresetAsRequest("Echo");
+  delay.Presets().SavePresetAsRequest("Other"); // a new name: saved at once, without a question
+  delay.Presets().SavePresetAsRequest("Echo");
   delay.OnIdle();
   EXPECT_EQ(instance.TakeShown(), std::vector<ShownMessage>{Question("Echo")});
   EXPECT_EQ(ReadStateChunk(ReadBack("Echo.qmdpreset").state, 0)->values[kFeedback], 77);
-  EXPECT_EQ(delay.GetCurrentPresetName(), "Echo");
+  EXPECT_EQ(delay.Presets().GetCurrentPresetName(), "Echo");
 }
 
 TEST_F(PresetActionsTest, OnlyTheLastWaitingSaveIsAsked) {
   WriteUserPreset("A.qmdpreset", "A", UserState(1));
   WriteUserPreset("B.qmdpreset", "B", UserState(2));
-  delay.SavePresetAsRequest("A");
-  delay.SavePresetAsRequest("B");
+  delay.Presets().SavePresetAsRequest("A");
+  delay.Presets().SavePresetAsRequest("B");
   delay.OnIdle();
   EXPECT_EQ(instance.TakeShown(), std::vector<ShownMessage>{Question("B")});
   EXPECT_EQ(ReadBack("A.qmdpreset").state, UserState(1));
@@ -184,9 +184,9 @@ TEST_F(PresetActionsTest, OnlyTheLastWaitingSaveIsAsked) {
 
 TEST_F(PresetActionsTest, SavingTheCurrentUserPresetOverwritesWithoutAsking) {
   WriteUserPreset("Echo.qmdpreset", "Echo", UserState(10));
-  delay.LoadUserPresetByName("Echo");
+  delay.Presets().LoadUserPresetByName("Echo");
   instance.Set(kFeedback, 33);
-  delay.SavePresetAsRequest("Echo");
+  delay.Presets().SavePresetAsRequest("Echo");
   EXPECT_TRUE(instance.TakeShown().empty());
   EXPECT_EQ(ReadStateChunk(ReadBack("Echo.qmdpreset").state, 0)->values[kFeedback], 33);
 }
@@ -194,7 +194,7 @@ TEST_F(PresetActionsTest, SavingTheCurrentUserPresetOverwritesWithoutAsking) {
 TEST_F(PresetActionsTest, StrayBlanksDoNotReplaceAnotherPresetUnasked) {
   WriteUserPreset("Echo.qmdpreset", "Echo", UserState(10));
   instance.answerYes = false;
-  delay.SavePresetAsRequest("  Echo\t");
+  delay.Presets().SavePresetAsRequest("  Echo\t");
   delay.OnIdle();
   EXPECT_EQ(instance.TakeShown(), std::vector<ShownMessage>{Question("Echo")});
   EXPECT_EQ(ReadBack("Echo.qmdpreset").state, UserState(10));
@@ -202,73 +202,73 @@ TEST_F(PresetActionsTest, StrayBlanksDoNotReplaceAnotherPresetUnasked) {
 }
 
 TEST_F(PresetActionsTest, FailedSaveRestoresThePresetAndItsMark) {
-  delay.LoadFactoryPreset("Ping and pong");
+  delay.Presets().LoadFactoryPreset("Ping and pong");
   delay.OnIdle();
   instance.Set(kFeedback, 61);
   delay.OnIdle();
-  ASSERT_TRUE(delay.IsCurrentPresetModified());
+  ASSERT_TRUE(delay.Presets().IsCurrentPresetModified());
   // A file where the folder should be: nothing can be written into it.
   fs::create_directories(UserPresetFolder().parent_path());
   std::ofstream(UserPresetFolder()) << "in the way";
 
-  delay.SavePresetAsRequest("Mine");
+  delay.Presets().SavePresetAsRequest("Mine");
 
   EXPECT_EQ(instance.TakeShown(),
             std::vector<ShownMessage>{
                 Ok("Could not save the preset: could not write " + PresetPath("Mine.qmdpreset").string(),
                    "Save preset")});
-  EXPECT_EQ(delay.GetCurrentPresetName(), "Ping and pong");
-  EXPECT_TRUE(delay.IsCurrentPresetFactory());
-  EXPECT_TRUE(delay.IsCurrentPresetModified());
+  EXPECT_EQ(delay.Presets().GetCurrentPresetName(), "Ping and pong");
+  EXPECT_TRUE(delay.Presets().IsCurrentPresetFactory());
+  EXPECT_TRUE(delay.Presets().IsCurrentPresetModified());
   delay.OnIdle();
-  EXPECT_TRUE(delay.IsCurrentPresetModified());
+  EXPECT_TRUE(delay.Presets().IsCurrentPresetModified());
 }
 
 TEST_F(PresetActionsTest, NamesThatCannotBeFileNamesAreReported) {
-  delay.LoadFactoryPreset("Ping and pong");
-  delay.SavePresetAsRequest("bad\xFF");
+  delay.Presets().LoadFactoryPreset("Ping and pong");
+  delay.Presets().SavePresetAsRequest("bad\xFF");
   EXPECT_EQ(instance.TakeShown(),
             std::vector<ShownMessage>{Ok("Could not save the preset: the name is not valid UTF-8", "Save preset")});
-  EXPECT_EQ(delay.GetCurrentPresetName(), "Ping and pong");
+  EXPECT_EQ(delay.Presets().GetCurrentPresetName(), "Ping and pong");
 }
 
 TEST_F(PresetActionsTest, DeleteRemovesTheFileButKeepsTheCurrentPreset) {
   WriteUserPreset("Echo.qmdpreset", "Echo", UserState(10));
-  delay.LoadUserPresetByName("Echo");
+  delay.Presets().LoadUserPresetByName("Echo");
   const PresetRecord listed = ReadBack("Echo.qmdpreset");
 
-  delay.DeleteUserPresetByName("Echo");
+  delay.Presets().DeleteUserPresetByName("Echo");
   EXPECT_FALSE(fs::exists(listed.path));
-  EXPECT_EQ(delay.GetCurrentPresetName(), "Echo");
+  EXPECT_EQ(delay.Presets().GetCurrentPresetName(), "Echo");
   EXPECT_TRUE(instance.TakeShown().empty());
 
-  delay.DeletePresetOrShowError(listed);
+  delay.Presets().DeletePresetOrShowError(listed);
   EXPECT_EQ(instance.TakeShown(),
             std::vector<ShownMessage>{Ok("Could not delete the preset: could not delete Echo.qmdpreset", "Delete preset")});
 
-  delay.SavePresetAsRequest("Echo");
+  delay.Presets().SavePresetAsRequest("Echo");
   EXPECT_TRUE(fs::exists(listed.path)) << "saving it again recreates the file at once";
 }
 
 TEST_F(PresetActionsTest, WithoutAnEditorNothingIsShownAndNothingReplaced) {
   WriteUserPreset("Echo.qmdpreset", "Echo", UserState(10));
-  delay.SetMessageBox(nullptr);
-  delay.SavePresetAsRequest("Echo");
+  delay.Presets().SetMessageBox(nullptr);
+  delay.Presets().SavePresetAsRequest("Echo");
   delay.OnIdle();
   EXPECT_EQ(ReadBack("Echo.qmdpreset").state, UserState(10));
-  delay.LoadUserPresetByName("Missing");
+  delay.Presets().LoadUserPresetByName("Missing");
   EXPECT_TRUE(instance.TakeShown().empty());
 }
 
 TEST_F(PresetActionsTest, ModifiedMarkFollowsEveryParameterButOutput) {
-  delay.LoadFactoryPreset("Ping and pong");
-  EXPECT_FALSE(delay.IsCurrentPresetModified());
+  delay.Presets().LoadFactoryPreset("Ping and pong");
+  EXPECT_FALSE(delay.Presets().IsCurrentPresetModified());
   instance.Set(kMix, 50); // before the first tick: part of the reference
   delay.OnIdle();
   instance.Set(kOutput, -12);
   delay.OnIdle();
-  EXPECT_FALSE(delay.IsCurrentPresetModified()) << "Output never counts";
+  EXPECT_FALSE(delay.Presets().IsCurrentPresetModified()) << "Output never counts";
   instance.Set(kDrive, 5);
   delay.OnIdle();
-  EXPECT_TRUE(delay.IsCurrentPresetModified());
+  EXPECT_TRUE(delay.Presets().IsCurrentPresetModified());
 }

@@ -64,7 +64,7 @@ public:
 
   // The editor is "open" while a message box is installed; the test answers its questions.
   void OpenEditor() {
-    delay->SetMessageBox([this](const std::string& text, const std::string& caption, MessageBoxButtons buttons) {
+    delay->Presets().SetMessageBox([this](const std::string& text, const std::string& caption, MessageBoxButtons buttons) {
       shown.push_back({text, caption, buttons});
       return answerYes;
     });
@@ -90,7 +90,7 @@ protected:
     instance.OpenEditor();
   }
 
-  std::unique_lock<std::recursive_mutex> uiLock{iplug::UiLock()};
+  std::unique_lock<iplug::UiMutex> uiLock{iplug::UiLock()};
   Instance instance;
   QuellmoorDelay& delay = *instance.delay;
 };

@@ -1,30 +1,6 @@
 // The audio road allocates nothing: every process call is counted through a replaced operator new.
-// The replaced operator delete frees what the replaced operator new took from malloc; GCC cannot see
-// that pairing once both are inlined and warns about every delete in this file.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
+#include "AllocationCounter.h"
 #include "DelayFixture.h"
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace {
-
-thread_local bool tCounting = false;
-std::atomic<int> gAllocations{0};
-
-} // namespace
-
-void* operator new(std::size_t size) {
-  if (tCounting)
-    ++gAllocations;
-  if (void* p = std::malloc(size ? size : 1))
-    return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -45,26 +21,27 @@ TEST_P(RealtimeTest, ProcessingNeverAllocates) {
   flush.symbolicSampleSize = sampleSize;
 
   // The counter sees allocations at all.
-  tCounting = true;
-  int* volatile probe = new int(1); // volatile: the pair may not be optimised away
-  delete probe;
-  tCounting = false;
-  ASSERT_EQ(gAllocations.exchange(0), 1);
+  ASSERT_EQ(qm::test::AllocationsDuring([] {
+              int* volatile probe = new int(1); // volatile: the pair may not be optimised away
+              delete probe;
+            }),
+            1);
 
+  long allocations = 0;
   for (int i = 0; i < 200; ++i) {
     const int frames = (i * 37) % 1025; // 0 to 1024, beyond the announced 256 too
     block.Changes().AddPoint(kFeedback, 0, (i % 10) / 10.0);
     block.Changes().AddPoint(kTap, frames / 2, i % 2);
     block.Changes().AddPoint(iplug::IPlugVST3::kBypassParamId, 0, i % 7 == 0 ? 1.0 : 0.0);
-    tCounting = true;
-    block.Process(*processor.Get(), frames);
-    inPlace.Process(*processor.Get(), 256);
-    processor->process(flush);
-    if (i % 50 == 0)
-      processor->setProcessing(false);
-    tCounting = false;
+    allocations += qm::test::AllocationsDuring([&] {
+      block.Process(*processor.Get(), frames);
+      inPlace.Process(*processor.Get(), 256);
+      processor->process(flush);
+      if (i % 50 == 0)
+        processor->setProcessing(false);
+    });
   }
-  EXPECT_EQ(gAllocations.load(), 0);
+  EXPECT_EQ(allocations, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(SampleSizes, RealtimeTest, testing::Values(kSample32, kSample64));

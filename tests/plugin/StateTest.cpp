@@ -74,15 +74,15 @@ TEST_F(StateTest, ProjectRoundTripRestoresEverything) {
   for (int i = 0; i < kNumParams; ++i)
     EXPECT_EQ(restored.Value(i), saved.values[size_t(i)]) << "parameter " << i;
   EXPECT_EQ(delay.GetAccentIndex(), 2);
-  EXPECT_EQ(delay.GetInputMode(), 1);
-  EXPECT_EQ(delay.GetStoredEditorWidth(), 1500);
-  EXPECT_EQ(delay.GetStoredEditorHeight(), 684);
-  EXPECT_EQ(delay.GetCurrentPresetName(), "Echo");
-  EXPECT_TRUE(delay.IsCurrentPresetFactory());
+  EXPECT_EQ(delay.GetAudioShared().inputMode, InputMode::kStereo);
+  EXPECT_EQ(delay.GetStoredEditorSize().width, 1500);
+  EXPECT_EQ(delay.GetStoredEditorSize().height, 684);
+  EXPECT_EQ(delay.Presets().GetCurrentPresetName(), "Echo");
+  EXPECT_TRUE(delay.Presets().IsCurrentPresetFactory());
   EXPECT_TRUE(delay.GetBypassed());
-  EXPECT_TRUE(delay.IsCurrentPresetModified()) << "the mark shows at once";
+  EXPECT_TRUE(delay.Presets().IsCurrentPresetModified()) << "the mark shows at once";
   delay.OnIdle();
-  EXPECT_TRUE(delay.IsCurrentPresetModified()) << "and stays after the first tick";
+  EXPECT_TRUE(delay.Presets().IsCurrentPresetModified()) << "and stays after the first tick";
   EXPECT_EQ(restored.SaveProject(), instance.SaveProject());
 }
 
@@ -95,8 +95,8 @@ TEST_F(StateTest, OlderVersionsLeaveWhatTheyLackAtItsValue) {
     AppendInt32(project, 1);
     ASSERT_EQ(restored.RestoreProject(project), Steinberg::kResultOk);
     EXPECT_EQ(restored.Value(kFeedback), 55);
-    EXPECT_EQ(restored.delay->GetInputMode(), version >= 2 ? 1 : 0);
-    EXPECT_FALSE(restored.delay->IsCurrentPresetFactory());
+    EXPECT_EQ(restored.delay->GetAudioShared().inputMode, version >= 2 ? InputMode::kStereo : InputMode::kAuto);
+    EXPECT_FALSE(restored.delay->Presets().IsCurrentPresetFactory());
     EXPECT_TRUE(restored.delay->GetBypassed()) << "the flag behind the last field read";
   }
 }
@@ -139,8 +139,8 @@ TEST_F(StateTest, DamagedProjectsAreReadAsFarAsTheyGo) {
   EXPECT_EQ(instance.Value(kNoteR), 13) << "not a number: the default";
   EXPECT_EQ(instance.Value(kSync), 1) << "infinite: the default";
   EXPECT_EQ(instance.Value(kMix), 100) << "behind the cut: the default";
-  EXPECT_EQ(delay.GetCurrentPresetName(), "") << "preset bookkeeping untouched";
-  EXPECT_EQ(delay.GetInputMode(), 0);
+  EXPECT_EQ(delay.Presets().GetCurrentPresetName(), "") << "preset bookkeeping untouched";
+  EXPECT_EQ(delay.GetAudioShared().inputMode, InputMode::kAuto);
 }
 
 TEST_F(StateTest, RestoreRequestsRedetectionAndRestyle) {
@@ -148,11 +148,11 @@ TEST_F(StateTest, RestoreRequestsRedetectionAndRestyle) {
   saved.inputMode = 1;
   ASSERT_EQ(instance.RestoreProject(Chunk(saved)), Steinberg::kResultOk);
   EXPECT_TRUE(delay.TakeRestyleRequest()) << "accent 5 became 2";
-  delay.TakeRedetectRequest();
+  EXPECT_FALSE(delay.GetAudioShared().redetectRequest) << "auto became stereo";
 
   saved.inputMode = 0;
   ASSERT_EQ(instance.RestoreProject(Chunk(saved)), Steinberg::kResultOk);
-  EXPECT_TRUE(delay.TakeRedetectRequest()) << "stereo became auto";
+  EXPECT_TRUE(delay.GetAudioShared().redetectRequest) << "stereo became auto";
   EXPECT_FALSE(delay.TakeRestyleRequest()) << "the accent stayed";
 }
 
@@ -169,7 +169,7 @@ TEST_F(StateTest, ControllerStateSlotsLeaveTheComponentStateAlone) {
 }
 
 TEST_F(StateTest, HostStateThreadAndUiThreadShareThePresetSafely) {
-  delay.LoadFactoryPreset("Ping and pong");
+  delay.Presets().LoadFactoryPreset("Ping and pong");
   iplug::IByteChunk saved;
   ASSERT_TRUE(delay.SerializeState(saved));
   std::thread hostStateThread([&] {
@@ -181,9 +181,9 @@ TEST_F(StateTest, HostStateThreadAndUiThreadShareThePresetSafely) {
   });
   for (int i = 0; i < 200; ++i) {
     delay.OnIdle();
-    (void)delay.GetCurrentPresetName();
-    (void)delay.IsCurrentPresetModified();
+    (void)delay.Presets().GetCurrentPresetName();
+    (void)delay.Presets().IsCurrentPresetModified();
   }
   hostStateThread.join();
-  EXPECT_EQ(delay.GetCurrentPresetName(), "Ping and pong");
+  EXPECT_EQ(delay.Presets().GetCurrentPresetName(), "Ping and pong");
 }

@@ -51,7 +51,7 @@ TEST(UserPresetFolder, LivesInTheUserDataFolder) {
     EXPECT_EQ(UserPresetFolder(), home / ".local/share/Quellmoor-delay/Presets");
   }
   {
-    const ScopedEnvironment unset("XDG_DATA_HOME", std::nullopt);
+    const ScopedEnvironment unset("XDG_DATA_HOME", nullptr);
     const ScopedEnvironment noHome("HOME", "");
     EXPECT_THROW(UserPresetFolder(), std::runtime_error);
   }

@@ -1,5 +1,4 @@
-// Sets (or, with std::nullopt, unsets) an environment variable for the life of the object, then
-// restores what was there before.
+// Sets or removes an environment variable for the life of the object, then restores what was there before.
 #pragma once
 
 #include <cstdlib>
@@ -10,23 +9,26 @@ namespace qm::test {
 
 class ScopedEnvironment {
 public:
-  ScopedEnvironment(const char* name, const std::optional<std::string>& value) : mName(name) {
+  // A null value removes the variable.
+  ScopedEnvironment(const char* name, const char* value) : mName(name) {
     if (const char* previous = std::getenv(name))
       mPrevious = previous;
-    Set(value);
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
   }
-  ~ScopedEnvironment() { Set(mPrevious); }
+  ScopedEnvironment(const char* name, const std::string& value) : ScopedEnvironment(name, value.c_str()) {}
+  ~ScopedEnvironment() {
+    if (mPrevious)
+      setenv(mName, mPrevious->c_str(), 1);
+    else
+      unsetenv(mName);
+  }
   ScopedEnvironment(const ScopedEnvironment&) = delete;
   ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
 
 private:
-  void Set(const std::optional<std::string>& value) {
-    if (value)
-      setenv(mName, value->c_str(), 1);
-    else
-      unsetenv(mName);
-  }
-
   const char* mName;
   std::optional<std::string> mPrevious;
 };

@@ -6,6 +6,8 @@
 #include "host/Module.h"
 #include "host/Plugin.h"
 
+#include "ScopedEnvironment.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -53,6 +55,13 @@ protected:
   }
 
   std::unique_ptr<vst3host::Module> mModule;
+};
+
+// The output guard turns a processing fault into the block's dry input, so a test that checks that
+// the output stays finite builds its instances with the guard off while one of these lives.
+class OutputGuardOff {
+private:
+  ScopedEnvironment mVariable{"PELLOQUINE_OUTPUT_GUARD", "off"};
 };
 
 // A plucked-looking test signal: decaying tones plus a little deterministic noise, different per channel.

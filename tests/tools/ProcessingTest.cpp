@@ -118,6 +118,7 @@ TEST_F(BundleTest, BusArrangementsAcceptsTheThreeLayoutsAndRefusesOthers) {
 }
 
 TEST_F(BundleTest, MonoLayoutsProcess) {
+  const qm::test::OutputGuardOff guardOff;
   for (const auto& [inputs, outputs] : {std::pair{1, 1}, std::pair{1, 2}}) {
     auto plugin = NewPlugin();
     ASSERT_TRUE(plugin);
@@ -199,6 +200,7 @@ TEST_F(BundleTest, OutputDoesNotDependOnHowTheHostSplitsBlocks) {
 
 // Some hosts (and validators' tough tests) send more samples than they announced.
 TEST_F(BundleTest, BlocksLongerThanAnnouncedAreProcessedLikeShortOnes) {
+  const qm::test::OutputGuardOff guardOff;
   for (int32 sampleSize : {kSample32, kSample64}) {
     auto announced = NewProcessingPlugin(48000.0, 256, sampleSize, kCompareMode);
     auto oversized = NewProcessingPlugin(48000.0, 256, sampleSize, kCompareMode);
@@ -212,6 +214,7 @@ TEST_F(BundleTest, BlocksLongerThanAnnouncedAreProcessedLikeShortOnes) {
 }
 
 TEST_F(BundleTest, ProcessesWhateverTransportTheHostReports) {
+  const qm::test::OutputGuardOff guardOff;
   using State = ProcessContext::StatesAndFlags;
   const struct {
     const char* what;
@@ -247,6 +250,7 @@ TEST_F(BundleTest, ProcessesWhateverTransportTheHostReports) {
 }
 
 TEST_F(BundleTest, ProcessesAtEveryRateHostsUse) {
+  const qm::test::OutputGuardOff guardOff;
   for (double rate : {22050.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0, 384000.0, 1234.5678}) {
     for (int32 sampleSize : {kSample32, kSample64}) {
       auto plugin = NewProcessingPlugin(rate, 1024, sampleSize);
@@ -321,6 +325,7 @@ TEST_F(BundleTest, ParameterFlushesWithoutAudioApplyTheChanges) {
 
 // Hosts leave out trailing inactive buses and may pass null channels for an inactive one.
 TEST_F(BundleTest, MissingBusesAndNullChannelsAreSurvived) {
+  const qm::test::OutputGuardOff guardOff;
   constexpr int kFrames = 256;
   std::vector<float> left(kFrames, 0.25f), right(kFrames, -0.25f);
   float* realChannels[2] = {left.data(), right.data()};

@@ -3,6 +3,7 @@
 #include "BundleFixture.h"
 #include "DemoSignal.h"
 #include "Renderer.h"
+#include "SignalMeasure.h"
 #include "TempFolder.h"
 
 #include <algorithm>
@@ -26,6 +27,7 @@ RenderOptions OptionsFor(std::vector<std::pair<std::string, std::string>> settin
 } // namespace
 
 TEST(Renderer, RendersTheDemoWithATailAndReportsProgress) {
+  const qm::test::OutputGuardOff guardOff;
   const Audio dry = MakeDemoSignal();
   std::string error;
   double lastProgress = 0.0;
@@ -41,13 +43,8 @@ TEST(Renderer, RendersTheDemoWithATailAndReportsProgress) {
     for (double sample : channel) ASSERT_TRUE(std::isfinite(sample));
 
   // The demo is audible, and its echoes ring on after it ends.
-  const auto peak = [](const std::vector<double>& samples, std::size_t from) {
-    double largest = 0.0;
-    for (std::size_t i = from; i < samples.size(); ++i) largest = std::max(largest, std::abs(samples[i]));
-    return largest;
-  };
-  EXPECT_GT(peak(dry.channels[0], 0), 0.1);
-  EXPECT_GT(peak(wet->channels[0], dry.Frames()), 0.01);
+  EXPECT_GT(qm::test::Peak(dry.channels[0], 0, dry.Frames()), 0.1);
+  EXPECT_GT(qm::test::Peak(wet->channels[0], dry.Frames(), wet->Frames()), 0.01);
 }
 
 TEST(Renderer, MonoFilesComeOutInStereoAtTheRequestedRate) {

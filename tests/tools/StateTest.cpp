@@ -99,6 +99,7 @@ TEST_F(BundleTest, BypassSurvivesSaveAndRestoreAsProcessorAndController) {
 }
 
 TEST_F(BundleTest, BrokenStateNeverHarmsTheInstance) {
+  const qm::test::OutputGuardOff guardOff;
   auto source = NewPlugin();
   ASSERT_TRUE(source);
   Automate(*source, kChangedValues);

@@ -69,6 +69,7 @@ TEST_F(BundleTest, ProcessesOnAnotherThreadWhileTheUiThreadReadsParameters) {
 
 // Hosts save and restore projects on their own threads while audio keeps running.
 TEST_F(BundleTest, SavesAndRestoresStateWhileProcessingOnAnotherThread) {
+  const qm::test::OutputGuardOff guardOff;
   auto plugin = NewPlugin();
   ASSERT_TRUE(plugin);
   ASSERT_EQ(plugin->Setup(48000.0, 256), kResultOk);

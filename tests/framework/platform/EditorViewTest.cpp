@@ -129,6 +129,7 @@ protected:
     XMapWindow(mHost, mParent);
     XSync(mHost, False);
     mPlug = new EditorPlug();
+    mPlug->StartIdleTimer();
   }
   void TearDown() override {
     if (mPlug)

@@ -74,7 +74,7 @@ private:
 // Holding the UI lock keeps the plug-in's own timer thread from ticking, as a host call does.
 class PlugBaseTest : public testing::Test {
 protected:
-  std::lock_guard<std::recursive_mutex> uiLock{UiLock()};
+  std::lock_guard<UiMutex> uiLock{UiLock()};
   RecordingPlug plug;
 };
 
@@ -218,6 +218,7 @@ TEST(PlugBaseTimer, TicksStartOnlyOnceTheCreatingCallHasReturned) {
   {
     std::lock_guard lock(UiLock()); // as the factory holds it around construction
     plug.emplace();
+    plug->StartIdleTimer();
     std::this_thread::sleep_for(60ms);
     EXPECT_TRUE(plug->TakeLog().empty());
   }

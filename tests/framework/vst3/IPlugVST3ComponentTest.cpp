@@ -292,7 +292,8 @@ TEST_F(WrapperTest, EditsFromAnIdleTickOnTheTimerThreadWaitForTheNextHostCall) {
     if (!edited.exchange(true))
       plug->SendParameterValueFromUI(TestPlug::kSwitch, 1.0);
   };
-  uiLock.unlock(); // let the plug-in's own timer thread tick
+  plug->StartIdleTimer();
+  uiLock.unlock(); // let the module's timer thread tick
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (!edited && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));

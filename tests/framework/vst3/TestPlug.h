@@ -92,7 +92,7 @@ protected:
     ASSERT_EQ(processor->setProcessing(true), Steinberg::kResultOk);
   }
 
-  std::unique_lock<std::recursive_mutex> uiLock{iplug::UiLock()};
+  std::unique_lock<iplug::UiMutex> uiLock{iplug::UiLock()};
   TestPlug* plug = nullptr;
   vst3host::ComPtr<Steinberg::Vst::IComponent> component;
   vst3host::ComPtr<Steinberg::Vst::IAudioProcessor> processor;

@@ -153,14 +153,12 @@ TEST(AppSupportPath, IsTheAbsoluteDataHomeOrNothing) {
     EXPECT_EQ(AppSupportPath(), fs::path("/data/home"));
   }
   const ScopedEnvironment home("HOME", "/home/someone");
-  for (const std::optional<std::string>& notAbsolute : {std::optional<std::string>(), std::optional<std::string>(""),
-                                                          std::optional<std::string>("data")}) {
+  for (const char* notAbsolute : {static_cast<const char*>(nullptr), "", "data"}) {
     const ScopedEnvironment dataHome("XDG_DATA_HOME", notAbsolute);
     EXPECT_EQ(AppSupportPath(), fs::path("/home/someone/.local/share"));
   }
   const ScopedEnvironment dataHome("XDG_DATA_HOME", "data");
-  for (const std::optional<std::string>& notAbsolute : {std::optional<std::string>(), std::optional<std::string>(""),
-                                                          std::optional<std::string>("someone")}) {
+  for (const char* notAbsolute : {static_cast<const char*>(nullptr), "", "someone"}) {
     const ScopedEnvironment relativeHome("HOME", notAbsolute);
     EXPECT_TRUE(AppSupportPath().empty());
   }

@@ -1,5 +1,5 @@
-// Host track information: REAPER's extension functions, the VST3 channel context, the accent colour.
-#include "QuellmoorDelay.h"
+// Host track information: REAPER's extension functions, else the VST3 channel context.
+#include "HostTrackInfo.h"
 
 #include "NumberFormat.h"
 #include "Unicode.h"
@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <mutex>
 
 namespace {
 
@@ -45,36 +44,20 @@ template <typename Func> Func LookUp(Steinberg::IReaperHostApplication& host, co
 
 } // namespace
 
-Steinberg::tresult PLUGIN_API QuellmoorDelay::initialize(Steinberg::FUnknown* context) {
-  try {
-    std::lock_guard lock(iplug::UiLock());
-    if (context && !mReaperHost) {
-      void* reaper = nullptr;
-      if (context->queryInterface(Steinberg::IReaperHostApplication::kIid.Data(), &reaper) == Steinberg::kResultOk &&
-          reaper) {
-        mReaperHost = static_cast<Steinberg::IReaperHostApplication*>(reaper);
-        mGetSetMediaTrackInfoString = LookUp<GetSetMediaTrackInfoStringFunc>(*mReaperHost, "GetSetMediaTrackInfo_String");
-        mGetMediaTrackInfoValue = LookUp<GetMediaTrackInfoValueFunc>(*mReaperHost, "GetMediaTrackInfo_Value");
-        mColorFromNative = LookUp<ColorFromNativeFunc>(*mReaperHost, "ColorFromNative");
-      }
-    }
-  } catch (...) {
-    return Steinberg::kInternalError;
-  }
-  return IPlugVST3::initialize(context);
+void HostTrackInfo::Attach(Steinberg::FUnknown* hostContext) {
+  if (!hostContext || mReaperHost)
+    return;
+  void* reaper = nullptr;
+  if (hostContext->queryInterface(Steinberg::IReaperHostApplication::kIid.Data(), &reaper) != Steinberg::kResultOk ||
+      !reaper)
+    return;
+  mReaperHost = static_cast<Steinberg::IReaperHostApplication*>(reaper);
+  mGetSetMediaTrackInfoString = LookUp<GetSetMediaTrackInfoStringFunc>(*mReaperHost, "GetSetMediaTrackInfo_String");
+  mGetMediaTrackInfoValue = LookUp<GetMediaTrackInfoValueFunc>(*mReaperHost, "GetMediaTrackInfo_Value");
+  mColorFromNative = LookUp<ColorFromNativeFunc>(*mReaperHost, "ColorFromNative");
 }
 
-Steinberg::tresult PLUGIN_API QuellmoorDelay::terminate() {
-  try {
-    std::lock_guard lock(iplug::UiLock());
-    ReleaseReaperHost();
-  } catch (...) {
-    return Steinberg::kInternalError;
-  }
-  return IPlugVST3::terminate();
-}
-
-void QuellmoorDelay::ReleaseReaperHost() {
+void HostTrackInfo::Release() {
   mGetSetMediaTrackInfoString = nullptr;
   mGetMediaTrackInfoValue = nullptr;
   mColorFromNative = nullptr;
@@ -84,7 +67,7 @@ void QuellmoorDelay::ReleaseReaperHost() {
   }
 }
 
-std::optional<RgbColor> QuellmoorDelay::GetTrackColor() const {
+std::optional<RgbColor> HostTrackInfo::GetTrackColor() const {
   if (mReaperHost && mGetMediaTrackInfoValue && mColorFromNative) {
     if (void* track = mReaperHost->getReaperParent(Steinberg::kReaperParentTrack)) {
       const auto color = static_cast<uint32_t>(TruncateToInt32(mGetMediaTrackInfoValue(track, "I_CUSTOMCOLOR")));
@@ -95,14 +78,14 @@ std::optional<RgbColor> QuellmoorDelay::GetTrackColor() const {
       }
     }
   }
-  const uint32_t channelColor = GetChannelColor();
+  const uint32_t channelColor = mChannelContext.GetChannelColor();
   if (channelColor != 0 && (channelColor >> 24) != 0)
     return RgbColor{static_cast<int>((channelColor >> 16) & 0xFF), static_cast<int>((channelColor >> 8) & 0xFF),
                     static_cast<int>(channelColor & 0xFF)};
   return std::nullopt;
 }
 
-std::string QuellmoorDelay::GetTrackTitle() const {
+std::string HostTrackInfo::GetTrackTitle() const {
   if (mReaperHost && mGetSetMediaTrackInfoString && mGetMediaTrackInfoValue) {
     if (void* track = mReaperHost->getReaperParent(Steinberg::kReaperParentTrack)) {
       char name[kTrackNameBufferBytes] = {};
@@ -114,12 +97,7 @@ std::string QuellmoorDelay::GetTrackTitle() const {
       }
     }
   }
-  if (!GetChannelName().empty())
-    return NumberedTitle(GetChannelIndex(), GetChannelName());
+  if (!mChannelContext.GetChannelName().empty())
+    return NumberedTitle(mChannelContext.GetChannelIndex(), mChannelContext.GetChannelName());
   return {};
-}
-
-ArgbColor QuellmoorDelay::GetAccentColor(int alpha) const {
-  const int index = mAccentIndex.load();
-  return AccentColorFor(index, index == kAccentDawColor ? GetTrackColor() : std::nullopt, alpha);
 }

@@ -1,12 +1,13 @@
 // Counts heap allocations so a test can check that the audio path makes none.
 #pragma once
 
-namespace dsptest {
+namespace qm::test {
 
-// Allocations through the global operator new since the program started.
+// Allocations through the global operator new on the calling thread since it started; other
+// threads of the test (timers, workers) do not count.
 long AllocationCount() noexcept;
 
-// Allocations made while `body` runs.
+// Allocations made on this thread while `body` runs.
 template <typename Body>
 long AllocationsDuring(Body&& body) {
   const long before = AllocationCount();
@@ -14,4 +15,4 @@ long AllocationsDuring(Body&& body) {
   return AllocationCount() - before;
 }
 
-}  // namespace dsptest
+}  // namespace qm::test

@@ -1,4 +1,6 @@
 // The preset actions: applying, loading, saving and deleting presets, and the current preset's mark.
+#include "PresetActions.h"
+
 #include "QuellmoorDelay.h"
 
 #include "FactoryPresets.h"
@@ -42,16 +44,16 @@ bool StartsWithStateMagic(const std::vector<uint8_t>& state) {
 
 } // namespace
 
-void QuellmoorDelay::ShowMessage(const std::string& text, const char* caption) const {
+void PresetActions::ShowMessage(const std::string& text, const char* caption) const {
   if (mMessageBox)
     mMessageBox(text, caption, MessageBoxButtons::kOk);
 }
 
-bool QuellmoorDelay::AskYesNo(const std::string& text, const char* caption) const {
+bool PresetActions::AskYesNo(const std::string& text, const char* caption) const {
   return mMessageBox && mMessageBox(text, caption, MessageBoxButtons::kYesNo);
 }
 
-void QuellmoorDelay::ApplyPresetState(const PresetRecord& record, bool isFactory) {
+void PresetActions::ApplyPresetState(const PresetRecord& record, bool isFactory) {
   if (!StartsWithStateMagic(record.state)) {
     ShowMessage(Message(kLoadFailed, "it does not hold an Quellmoor-delay state."), kLoadCaption);
     return;
@@ -59,31 +61,32 @@ void QuellmoorDelay::ApplyPresetState(const PresetRecord& record, bool isFactory
   iplug::IByteChunk chunk;
   if (chunk.PutBytes(record.state.data(), static_cast<int>(record.state.size())) < 0)
     throw std::bad_alloc();
-  if (ReadState(chunk, 0, isFactory ? StateSource::kFactoryPreset : StateSource::kUserPreset) < 0) {
+  using StateSource = QuellmoorDelay::StateSource;
+  if (mPlugin.ReadState(chunk, 0, isFactory ? StateSource::kFactoryPreset : StateSource::kUserPreset) < 0) {
     ShowMessage(Message(kLoadFailed, "its state is damaged."), kLoadCaption);
     return;
   }
 
   // The host hears of every parameter as one gesture per parameter, in three passes.
   for (int i = 0; i < kNumParams; ++i)
-    BeginInformHostOfParamChange(i);
+    mPlugin.BeginInformHostOfParamChange(i);
   for (int i = 0; i < kNumParams; ++i)
-    SendParameterValueFromUI(i, GetParam(i)->GetNormalized());
+    mPlugin.SendParameterValueFromUI(i, mPlugin.GetParam(i)->GetNormalized());
   for (int i = 0; i < kNumParams; ++i)
-    EndInformHostOfParamChange(i);
-  SendCurrentParamValuesFromDelegate();
+    mPlugin.EndInformHostOfParamChange(i);
+  mPlugin.SendCurrentParamValuesFromDelegate();
 
   // A user preset brings its editor scale along; SetUIScale keeps it within the editor's range.
   if (!isFactory) {
-    const float scale = static_cast<float>(mStoredEditorWidth.load()) / pelloquine::editor::kEditorWidth;
-    if (scale > 0.f && std::abs(scale - GetUIScale()) > 0.01f)
-      SetUIScale(scale);
+    const float scale = static_cast<float>(mPlugin.GetStoredEditorSize().width) / kEditorWidth;
+    if (scale > 0.f && std::abs(scale - mPlugin.GetUIScale()) > 0.01f)
+      mPlugin.SetUIScale(scale);
   }
 
   mCurrentPreset.Applied(record.name, isFactory);
 }
 
-void QuellmoorDelay::LoadFactoryPreset(const std::string& name) {
+void PresetActions::LoadFactoryPreset(const std::string& name) {
   try {
     for (const PresetRecord& preset : FactoryPresets()) {
       if (preset.name == name) {
@@ -96,7 +99,7 @@ void QuellmoorDelay::LoadFactoryPreset(const std::string& name) {
   }
 }
 
-void QuellmoorDelay::LoadUserPreset(const PresetRecord& record) {
+void PresetActions::LoadUserPreset(const PresetRecord& record) {
   // The file is read again: it may have changed since the list was made.
   PresetRecord fresh;
   std::string error;
@@ -106,7 +109,7 @@ void QuellmoorDelay::LoadUserPreset(const PresetRecord& record) {
     ShowMessage(Message(kLoadFailed, error), kLoadCaption);
 }
 
-void QuellmoorDelay::LoadUserPresetOrShowError(const PresetRecord& record) {
+void PresetActions::LoadUserPresetOrShowError(const PresetRecord& record) {
   try {
     LoadUserPreset(record);
   } catch (const std::exception& e) {
@@ -114,7 +117,7 @@ void QuellmoorDelay::LoadUserPresetOrShowError(const PresetRecord& record) {
   }
 }
 
-void QuellmoorDelay::SavePresetAsRequest(const std::string& name) {
+void PresetActions::SavePresetAsRequest(const std::string& name) {
   try {
     // Trimmed as the save will trim it, so that " Echo" cannot replace "Echo" unasked.
     const std::string trimmed = TrimmedName(name);
@@ -132,7 +135,7 @@ void QuellmoorDelay::SavePresetAsRequest(const std::string& name) {
   }
 }
 
-void QuellmoorDelay::RunPendingPresetSave() {
+void PresetActions::RunPendingPresetSave() {
   if (!mPendingPresetSave)
     return;
   // Cleared before the save: no tick during its question can start it again.
@@ -140,7 +143,7 @@ void QuellmoorDelay::RunPendingPresetSave() {
   SavePresetOrShowError(name, true);
 }
 
-void QuellmoorDelay::SavePresetOrShowError(const std::string& name, bool confirm) {
+void PresetActions::SavePresetOrShowError(const std::string& name, bool confirm) {
   try {
     SavePreset(name, confirm);
   } catch (const std::exception& e) {
@@ -148,11 +151,11 @@ void QuellmoorDelay::SavePresetOrShowError(const std::string& name, bool confirm
   }
 }
 
-void QuellmoorDelay::ShowSaveFailure(const std::string& reason) const {
+void PresetActions::ShowSaveFailure(const std::string& reason) const {
   ShowMessage(Message(kSaveFailed, reason.empty() ? "the state could not be taken" : reason), kSaveCaption);
 }
 
-void QuellmoorDelay::SavePreset(const std::string& name, bool confirm) {
+void PresetActions::SavePreset(const std::string& name, bool confirm) {
   const std::string trimmed = TrimmedName(name);
   if (trimmed.empty())
     return;
@@ -169,7 +172,7 @@ void QuellmoorDelay::SavePreset(const std::string& name, bool confirm) {
   bool saved = false;
   try {
     iplug::IByteChunk chunk(4096);
-    if (SerializeState(chunk)) {
+    if (mPlugin.SerializeState(chunk)) {
       const std::span<const uint8_t> state(chunk.GetData(), static_cast<size_t>(chunk.Size()));
       saved = WritePresetFile(kPresetFileFormat, folder, trimmed, state, error);
     }
@@ -182,13 +185,13 @@ void QuellmoorDelay::SavePreset(const std::string& name, bool confirm) {
   }
 }
 
-void QuellmoorDelay::DeletePreset(const PresetRecord& record) {
+void PresetActions::DeletePreset(const PresetRecord& record) {
   std::string error;
   if (!RemoveFile(record.path, error))
     ShowMessage(Message(kDeleteFailed, error), kDeleteCaption);
 }
 
-void QuellmoorDelay::DeletePresetOrShowError(const PresetRecord& record) {
+void PresetActions::DeletePresetOrShowError(const PresetRecord& record) {
   try {
     DeletePreset(record);
   } catch (const std::exception& e) {
@@ -196,19 +199,27 @@ void QuellmoorDelay::DeletePresetOrShowError(const PresetRecord& record) {
   }
 }
 
-void QuellmoorDelay::CheckPresetModified() {
+void PresetActions::CheckPresetModified() {
   const std::array<double, kNumParams - 1> now = GetParamSnapshot();
   mCurrentPreset.CheckModified(now);
 }
 
-std::vector<std::string> QuellmoorDelay::UserPresetNames() const {
+std::array<double, kNumParams - 1> PresetActions::GetParamSnapshot() const {
+  std::array<double, kNumParams - 1> snapshot{};
+  for (int i = 0, slot = 0; i < kNumParams; ++i)
+    if (i != kOutput)
+      snapshot[static_cast<size_t>(slot++)] = mPlugin.GetParam(i)->Value();
+  return snapshot;
+}
+
+std::vector<std::string> PresetActions::UserPresetNames() const {
   std::vector<std::string> names;
   for (const PresetRecord& preset : ListUserPresets())
     names.push_back(preset.name);
   return names;
 }
 
-void QuellmoorDelay::LoadUserPresetByName(const std::string& name) {
+void PresetActions::LoadUserPresetByName(const std::string& name) {
   for (const PresetRecord& preset : ListUserPresets()) {
     if (preset.name == name) {
       LoadUserPresetOrShowError(preset);
@@ -217,7 +228,7 @@ void QuellmoorDelay::LoadUserPresetByName(const std::string& name) {
   }
 }
 
-void QuellmoorDelay::DeleteUserPresetByName(const std::string& name) {
+void PresetActions::DeleteUserPresetByName(const std::string& name) {
   for (const PresetRecord& preset : ListUserPresets()) {
     if (preset.name == name) {
       DeletePresetOrShowError(preset);

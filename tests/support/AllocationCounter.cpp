@@ -1,20 +1,20 @@
-// Replaces the global operator new of a test executable with a counting one.
+// Replaces the global operator new of a test executable with one that counts, per thread.
 #include "AllocationCounter.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <new>
 
 namespace {
 
-std::atomic<long> gAllocations{0};
+// Plain thread-local storage: no constructor runs, so counting works from a thread's first allocation.
+thread_local long tAllocations = 0;
 
 }  // namespace
 
-long dsptest::AllocationCount() noexcept { return gAllocations.load(); }
+long qm::test::AllocationCount() noexcept { return tAllocations; }
 
 void* operator new(std::size_t size) {
-  ++gAllocations;
+  ++tAllocations;
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
   throw std::bad_alloc();
 }

@@ -1,5 +1,6 @@
 // Track name, number and colour from REAPER's functions or the VST3 channel context, and the accent.
 #include "DelayFixture.h"
+#include "HostTrackInfo.h"
 
 #include "host/AttributeList.h"
 
@@ -101,69 +102,85 @@ protected:
   }
 
   ReaperContext reaper;
+  // The plug-in's channel context seen directly; attached to a host context by each test.
+  HostTrackInfo trackInfo{*delay};
 };
 
 } // namespace
 
 TEST_F(HostInfoTest, WithoutTrackInformationTheTitleIsEmptyAndTheAccentIsTheDefaultGreen) {
   StartProcessing();
-  EXPECT_EQ(delay->GetTrackTitle(), "");
-  EXPECT_FALSE(delay->GetTrackColor());
+  trackInfo.Attach(host.Get());
+  EXPECT_EQ(trackInfo.GetTrackTitle(), "");
+  EXPECT_FALSE(trackInfo.GetTrackColor());
   EXPECT_EQ(delay->GetAccentIndex(), 5);
   EXPECT_EQ(delay->GetAccentColor(255), (ArgbColor{255, 21, 232, 121}));
 }
 
 TEST_F(HostInfoTest, ChannelContextGivesTitleAndColourOutsideReaper) {
   StartProcessing();
+  trackInfo.Attach(host.Get());
   ReportChannel(u"Bass", 2, 0xFF3366CC);
-  EXPECT_EQ(delay->GetTrackTitle(), "#2: Bass");
-  EXPECT_EQ(delay->GetTrackColor(), (RgbColor{0x33, 0x66, 0xCC}));
+  EXPECT_EQ(trackInfo.GetTrackTitle(), "#2: Bass");
+  EXPECT_EQ(trackInfo.GetTrackColor(), (RgbColor{0x33, 0x66, 0xCC}));
   EXPECT_EQ(delay->GetAccentColor(128), (ArgbColor{128, 51, 102, 204}));
   ReportChannel(nullptr, 2, 0x003366CC); // transparent: no colour
-  EXPECT_FALSE(delay->GetTrackColor());
+  EXPECT_FALSE(trackInfo.GetTrackColor());
 }
 
 TEST_F(HostInfoTest, ReaperGivesTrackNumberNameAndCustomColour) {
-  StartProcessing(static_cast<IHostApplication*>(&reaper));
+  trackInfo.Attach(static_cast<IHostApplication*>(&reaper));
   ReportChannel(u"Other", 9, 0xFF102030);
-  EXPECT_EQ(delay->GetTrackTitle(), "#3: Vox");
+  EXPECT_EQ(trackInfo.GetTrackTitle(), "#3: Vox");
   gReaper.name = "";
-  EXPECT_EQ(delay->GetTrackTitle(), "#3");
+  EXPECT_EQ(trackInfo.GetTrackTitle(), "#3");
   gReaper.name = std::string(600, 'n'); // longer than the 511 bytes taken
-  EXPECT_EQ(delay->GetTrackTitle(), std::string("#3: ").append(511, 'n'));
+  EXPECT_EQ(trackInfo.GetTrackTitle(), std::string("#3: ").append(511, 'n'));
   const std::string e = "\xC3\xA9";
   gReaper.name = std::string(510, 'n') + e; // the 511th byte is the first half of the last character
-  EXPECT_EQ(delay->GetTrackTitle(), std::string("#3: ").append(510, 'n'));
+  EXPECT_EQ(trackInfo.GetTrackTitle(), std::string("#3: ").append(510, 'n'));
   gReaper.name = std::string(509, 'n') + e + "x";
-  EXPECT_EQ(delay->GetTrackTitle(), std::string("#3: ").append(509, 'n') + e);
+  EXPECT_EQ(trackInfo.GetTrackTitle(), std::string("#3: ").append(509, 'n') + e);
   gReaper.number = std::numeric_limits<double>::quiet_NaN();
   gReaper.name = "Vox";
-  EXPECT_EQ(delay->GetTrackTitle(), "#0: Vox");
+  EXPECT_EQ(trackInfo.GetTrackTitle(), "#0: Vox");
 
   gReaper.customColor = 0x1000000 | 0x6400FF; // native BBGGRR: r 255, g 0, b 100
-  EXPECT_EQ(delay->GetTrackColor(), (RgbColor{255, 0, 100}));
+  EXPECT_EQ(trackInfo.GetTrackColor(), (RgbColor{255, 0, 100}));
   gReaper.customColor = 0x6400FF; // stored but not in use: the channel colour serves
-  EXPECT_EQ(delay->GetTrackColor(), (RgbColor{0x10, 0x20, 0x30}));
+  EXPECT_EQ(trackInfo.GetTrackColor(), (RgbColor{0x10, 0x20, 0x30}));
   gReaper.hasTrack = false;
-  EXPECT_EQ(delay->GetTrackTitle(), "#9: Other");
+  EXPECT_EQ(trackInfo.GetTrackTitle(), "#9: Other");
 }
 
 TEST_F(HostInfoTest, MissingReaperFunctionsFallBackToTheChannelContext) {
   gReaper.offerFunctions = false;
-  StartProcessing(static_cast<IHostApplication*>(&reaper));
+  trackInfo.Attach(static_cast<IHostApplication*>(&reaper));
   ReportChannel(u"Keys", 4, 0xFF000064);
-  EXPECT_EQ(delay->GetTrackTitle(), "#4: Keys");
-  EXPECT_EQ(delay->GetTrackColor(), (RgbColor{0, 0, 100}));
+  EXPECT_EQ(trackInfo.GetTrackTitle(), "#4: Keys");
+  EXPECT_EQ(trackInfo.GetTrackColor(), (RgbColor{0, 0, 100}));
 }
 
-TEST_F(HostInfoTest, TerminateLetsGoOfReaper) {
+TEST_F(HostInfoTest, TheAccentFollowsTheReaperTrackFromInitializeUntilTerminate) {
+  gReaper.customColor = 0x1000000 | 0x6400FF; // r 255, g 0, b 100
   StartProcessing(static_cast<IHostApplication*>(&reaper));
   EXPECT_GT(reaper.references.load(), 1u);
+  EXPECT_EQ(delay->GetAccentColor(255), (ArgbColor{255, 255, 0, 100}));
   processor->setProcessing(false);
   component->setActive(false);
   component->terminate();
   EXPECT_EQ(reaper.references.load(), 1u);
-  EXPECT_EQ(delay->GetTrackTitle(), "");
+  EXPECT_EQ(delay->GetAccentColor(255), (ArgbColor{255, 21, 232, 121})) << "the palette's own colour";
+}
+
+TEST_F(HostInfoTest, ReleaseLetsGoOfReaper) {
+  trackInfo.Attach(static_cast<IHostApplication*>(&reaper));
+  trackInfo.Attach(static_cast<IHostApplication*>(&reaper)); // once per object
+  EXPECT_EQ(reaper.references.load(), 2u);
+  EXPECT_EQ(trackInfo.GetTrackTitle(), "#3: Vox");
+  trackInfo.Release();
+  EXPECT_EQ(reaper.references.load(), 1u);
+  EXPECT_EQ(trackInfo.GetTrackTitle(), "");
 }
 
 TEST(AccentPalette, TrackColoursAreKeptReadableAndOtherRowsAreFixed) {
