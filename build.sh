@@ -2,8 +2,9 @@
 # One entry point for users and CI:
 #   ./build.sh          install what is missing, build the release bundle, install it into ~/.vst3,
 #                       render a demo signal through it
-#   ./build.sh test     build everything and run the whole suite (plain, then with sanitizers),
-#                       then fuzz the readers of outside input for a bounded time
+#   ./build.sh test     build the release configuration with warnings as errors,
+#                       build everything and run the whole suite (plain, then with sanitizers), fuzz
+#                       the readers of outside input for a bounded time
 #   ./build.sh bench    build and run the benchmarks
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -34,6 +35,9 @@ case "$mode" in
     fi
     ;;
   test)
+    # The shipped optimisation level, where some warnings appear only after inlining.
+    configure build-release -DCMAKE_BUILD_TYPE=Release -DQM_WERROR=ON
+    cmake --build build-release -j "$jobs"
     configure build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_WERROR=ON
     cmake --build build-test -j "$jobs"
     (cd build-test && ctest --output-on-failure -j "$jobs" --no-tests=error)

@@ -207,8 +207,10 @@ void PresetActions::CheckPresetModified() {
 std::array<double, kNumParams - 1> PresetActions::GetParamSnapshot() const {
   std::array<double, kNumParams - 1> snapshot{};
   for (int i = 0, slot = 0; i < kNumParams; ++i)
-    if (i != kOutput)
-      snapshot[static_cast<size_t>(slot++)] = mPlugin.GetParam(i)->Value();
+    if (i != kOutput) {
+      const iplug::IParam* param = mPlugin.GetParam(i);
+      snapshot[static_cast<size_t>(slot++)] = param ? param->Value() : 0.0;
+    }
   return snapshot;
 }
 

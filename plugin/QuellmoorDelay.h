@@ -95,7 +95,11 @@ private:
   int ReadPlainParamList(const iplug::IByteChunk& chunk, int startPos);
 
   double NoteDelaySeconds(int timeParamIdx, int noteParamIdx, bool sync, double tempo) const;
-  double ParamValue(int paramIdx) const { return GetParam(paramIdx)->Value(); }
+  // Every index the plug-in passes is declared; 0 keeps an impossible one from dereferencing null.
+  double ParamValue(int paramIdx) const {
+    const iplug::IParam* param = GetParam(paramIdx);
+    return param ? param->Value() : 0.0;
+  }
   // The parameter values and transport the block processing reads, taken once per block.
   BlockParameters ReadBlockParameters() const;
 

@@ -43,7 +43,9 @@ bool IsReservedDeviceName(std::string_view name) {
 std::string PartialSuffix(uint64_t randomValue) {
   std::array<char, 17> hex{};
   std::snprintf(hex.data(), hex.size(), "%016llx", static_cast<unsigned long long>(randomValue));
-  return "." + std::string(hex.data()) + std::string(kPartialSuffix);
+  std::string suffix = ".";
+  suffix.append(hex.data()).append(kPartialSuffix);
+  return suffix;
 }
 
 } // namespace

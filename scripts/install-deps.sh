@@ -8,7 +8,7 @@ packages=(
   libcairo2-dev libfreetype-dev librsvg2-dev libx11-dev libxtst-dev
   libcurl4-openssl-dev libsndfile1-dev
   fonts-roboto-unhinted
-  clang libclang-rt-14-dev
+  clang clang-format libclang-rt-14-dev
   xvfb xauth xdotool imagemagick python3 sox
   locales
 )

@@ -146,8 +146,8 @@ TEST(Utf16, Utf16BecomesUtf8WithUnpairedSurrogatesReplaced) {
   } cases[] = {
       {u"Vox", 128, "Vox"},
       {u"\U0001F3B5", 128, "\xF0\x9F\x8E\xB5"},
-      {std::u16string(1, char16_t(0xDC00)) + u"x", 128, kFffd + "x"},
-      {u"a" + std::u16string(1, char16_t(0xD800)) + u"b", 128, "a" + kFffd + "b"},
+      {std::u16string{char16_t(0xDC00), u'x'}, 128, kFffd + "x"},
+      {std::u16string{u'a', char16_t(0xD800), u'b'}, 128, "a" + kFffd + "b"},
       {std::u16string(1, char16_t(0xD800)), 128, kFffd},
       {u"\U0001F3B5", 1, kFffd}, // the pair's second half lies beyond the limit
       {u"abcdef", 3, "abc"},
