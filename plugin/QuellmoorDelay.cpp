@@ -123,6 +123,10 @@ bool QuellmoorDelay::ConstrainEditorResize(int& width, int& height) const {
   return mEditorWindow.ConstrainEditorResize(width, height);
 }
 
+bool QuellmoorDelay::ConstrainHostViewSize(int& width, int& height) const {
+  return mEditorWindow.ConstrainHostViewSize(width, height);
+}
+
 void QuellmoorDelay::OnParentWindowResize(int width, int height) { mEditorWindow.OnParentWindowResize(width, height); }
 
 void QuellmoorDelay::OnUIOpen() {

@@ -73,6 +73,7 @@ public:
   int GetAccentSetting() const;
   void SetAccentSetting(int accentIndex);
   bool ConstrainEditorResize(int& width, int& height) const override;
+  bool ConstrainHostViewSize(int& width, int& height) const override;
   void OnParentWindowResize(int width, int height) override;
   // While the editor is open the audio side knows it, and the preset actions speak through the
   // editor's message box.
@@ -93,6 +94,7 @@ private:
   // mode, factory presets also the accent colour and the stored editor size.
   enum class StateSource { kHost, kUserPreset, kFactoryPreset };
   int ReadState(const iplug::IByteChunk& chunk, int startPos, StateSource source);
+  int ReadPlainParamList(const iplug::IByteChunk& chunk, int startPos);
 
   double NoteDelaySeconds(int timeParamIdx, int noteParamIdx, bool sync, double tempo) const;
   // Every index the plug-in passes is declared; 0 keeps an impossible one from dereferencing null.

@@ -1,0 +1,26 @@
+// Scoped flush-to-zero and denormals-are-zero around the wrapper's work on a block.
+#pragma once
+
+#include <xmmintrin.h>
+
+namespace iplug {
+
+// Covers the conversion of 32-bit blocks back to float as well as the plug-in's processing: a double
+// tail that falls below the smallest normal float would otherwise reach the host as subnormal floats.
+// The host's own floating-point mode is restored when the scope ends.
+class ScopedFlushToZero {
+public:
+  static constexpr unsigned kFlushToZero = 0x8000;
+  static constexpr unsigned kDenormalsAreZero = 0x0040;
+
+  ScopedFlushToZero() : mSaved(_mm_getcsr()) { _mm_setcsr(mSaved | kFlushToZero | kDenormalsAreZero); }
+  ~ScopedFlushToZero() { _mm_setcsr(mSaved); }
+
+  ScopedFlushToZero(const ScopedFlushToZero&) = delete;
+  ScopedFlushToZero& operator=(const ScopedFlushToZero&) = delete;
+
+private:
+  unsigned mSaved;
+};
+
+} // namespace iplug
