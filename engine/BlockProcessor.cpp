@@ -89,7 +89,7 @@ void BlockProcessor::Reset(double sampleRate, int32_t declaredInputChannels, int
 
 void BlockProcessor::Process(const double* const* inputs, int32_t inputChannels, double* const* outputs,
                              int32_t outputChannels, int32_t frames, const BlockParameters& parameters) {
-  const ScopedFlushToZero flushToZero;
+  const iplug::ScopedFlushToZero flushToZero;
   frames = std::max(frames, 0);
   mOutputGuard.Capture(inputs, inputChannels, frames);
 

@@ -1,4 +1,4 @@
-// Scoped flush-to-zero and denormals-are-zero around the wrapper's work on a block.
+// Scoped flush-to-zero and denormals-are-zero around the work on an audio block.
 #pragma once
 
 #include <xmmintrin.h>

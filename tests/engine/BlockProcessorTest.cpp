@@ -479,7 +479,7 @@ TEST(BlockProcessor, OutputDoesNotDependOnHowTheHostSplitsBlocks) {
 }
 
 TEST(BlockProcessor, FlushesDenormalsDuringTheBlockAndRestoresTheHostsMode) {
-  const unsigned hostMode = _mm_getcsr() & ~(ScopedFlushToZero::kFlushToZero | ScopedFlushToZero::kDenormalsAreZero);
+  const unsigned hostMode = _mm_getcsr() & ~(iplug::ScopedFlushToZero::kFlushToZero | iplug::ScopedFlushToZero::kDenormalsAreZero);
   _mm_setcsr(hostMode);
   Rig rig;
   rig.params.mixPercent = 0.0;
