@@ -29,6 +29,8 @@ void DelayEngine::Prepare(double sampleRate) {
   mLineLength = std::max(mLineLength, length);
   mLeft.Allocate(mLineLength);
   mRight.Allocate(mLineLength);
+  // The longest delay, its wow swing and the interpolation's reach all fit in this span of the ring.
+  mQuietFramesNeeded = std::min(mLineLength, static_cast<std::uint64_t>(std::ceil(fs * kMaxDelaySeconds)) + 8);
 
   mSmoothCoef = dsp::OnePoleCoef(0.02, fs);
   mWowStep = kTwoPi * kWowHz / fs;
@@ -50,6 +52,7 @@ void DelayEngine::Reset() noexcept {
   mWowPhase = mFlutterPhase = 0.0;
   mInputEnv = mEchoEnv = 0.0;
   mSnapNext = true;
+  mQuietFrames = mQuietFramesNeeded;
 }
 
 void DelayEngine::SetParams(const EngineSettings& settings) noexcept {
@@ -138,6 +141,9 @@ StereoSample DelayEngine::ProcessFrame(double inL, double inR) noexcept {
   mInputEnv = m > mInputEnv ? mInputEnv + (m - mInputEnv) * mEnvRise : mInputEnv * mInputFall;
   const double e = std::max(std::fabs(u), std::fabs(v));
   mEchoEnv = e > mEchoEnv ? mEchoEnv + (e - mEchoEnv) * mEnvRise : mEchoEnv * mEchoFall;
+  // Quiet frames write only quiet samples (the loop gain is below 1), so a long enough run leaves the
+  // reachable part of the rings quiet.
+  mQuietFrames = m < kQuietLevel && e < kQuietLevel ? mQuietFrames + 1 : 0;
 
   const double w = LoopGain();
   const std::uint64_t inputAge = mLatency + 1;

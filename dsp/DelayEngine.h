@@ -34,6 +34,12 @@ public:
   double GetDelaySeconds(bool right) const noexcept;
 
   std::uint64_t LineLength() const noexcept { return mLineLength; }
+
+  // True once input and echoes have stayed below kQuietLevel for longer than any read can reach back:
+  // the rings then hold nothing audible, and silent input would only give silence. Reset makes it true.
+  bool TailDiedAway() const noexcept { return mQuietFrames >= mQuietFramesNeeded; }
+  // Far below anything audible, and below the smallest normal float even after +24 dB.
+  static constexpr double kQuietLevel = 1e-40;
   double SampleRate() const noexcept { return mSampleRate; }
 
 private:
@@ -75,4 +81,6 @@ private:
   double mLimitWobble = -1.0;
   EchoRouting mLimitPingPong = EchoRouting::kSeparateLines;  // mLimitWobble's -1 forces the first computation
   double mSilentLimit = 1.0;
+  std::uint64_t mQuietFrames = 0;
+  std::uint64_t mQuietFramesNeeded = 1;
 };

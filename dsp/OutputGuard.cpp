@@ -16,11 +16,12 @@ bool InFloatRange(double x) noexcept {
 
 void OutputGuard::Prepare(std::int32_t channels, std::int32_t frames) {
   channels = std::max(channels, 0);
-  frames = std::max(frames, 0);
+  frames = std::clamp(frames, 0, kMaxFrames);
   if (channels == mMaxChannels && frames == mCapacityFrames) return;
+  std::vector<double> buffer(static_cast<std::size_t>(channels) * static_cast<std::size_t>(frames), 0.0);
+  mBuffer = std::move(buffer);
   mMaxChannels = channels;
   mCapacityFrames = frames;
-  mBuffer.assign(static_cast<std::size_t>(channels) * static_cast<std::size_t>(frames), 0.0);
   mCopiedChannels = 0;
   mCopiedFrames = 0;
 }

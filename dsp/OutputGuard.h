@@ -10,9 +10,14 @@
 // is disabled, no copy exists and a replacement writes silence.
 class OutputGuard {
 public:
+  // The dry copy never holds more frames than this, whatever block size a host announces; owners
+  // pass longer blocks in pieces.
+  static constexpr std::int32_t kMaxFrames = 65536;
+
   // Set once by the owner before processing starts.
   void SetEnabled(bool enabled) noexcept { mEnabled = enabled; }
 
+  // A failed allocation throws and leaves the guard as it was.
   void Prepare(std::int32_t channels, std::int32_t frames);
   // First step of every block, before anything may overwrite inputs processed in place.
   void Capture(const double* const* inputs, std::int32_t nIn, std::int32_t nFrames) noexcept;

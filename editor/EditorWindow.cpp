@@ -92,6 +92,10 @@ bool EditorWindow::ConstrainEditorResize(int& width, int& height) const {
   return ConstrainEditorSize(width, height, CurrentPlatformScale());
 }
 
+bool EditorWindow::ConstrainHostViewSize(int& width, int& height) const {
+  return ConstrainEditorSize(width, height, CurrentPlatformScale());
+}
+
 void EditorWindow::OnParentWindowResize(int width, int height) {
   iplug::igraphics::IGraphics* ui = mDelegate.GetUI();
   if (!ui)

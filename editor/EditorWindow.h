@@ -40,7 +40,11 @@ public:
   float GetUIScale() const;
   // Rescales an open editor and asks the host for the new size; without an editor nothing happens.
   void SetUIScale(float scale);
+  // Sizes from IGraphics::Resize (logical) and from the host (host pixels): the logical size
+  // always passes.
   bool ConstrainEditorResize(int& width, int& height) const;
+  // A size the host proposes: host pixels only, so the logical size gets no shortcut.
+  bool ConstrainHostViewSize(int& width, int& height) const;
   // The host resized its view (physical pixels).
   void OnParentWindowResize(int width, int height);
   // The editor opened: the bound controls take the parameters' values.

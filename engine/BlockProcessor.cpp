@@ -19,6 +19,13 @@ constexpr double kTapSequenceEndSec = 2.0;
 
 bool IsOn(double switchValue) { return switchValue >= 0.5; }
 
+// The channels the block processing reads, all exactly zero.
+bool InputsSilent(const double* const* inputs, int32_t inputChannels, int32_t frames) {
+  for (int32_t c = 0; c < std::min(inputChannels, 2); ++c)
+    if (!std::all_of(inputs[c], inputs[c] + frames, [](double x) { return x == 0.0; })) return false;
+  return true;
+}
+
 double Crossfade(double dry, double processed, double fade) {
   if (fade >= 1.0) return processed;
   if (fade <= 0.0) return dry;
@@ -82,7 +89,7 @@ void BlockProcessor::Reset(double sampleRate, int32_t declaredInputChannels, int
 
 void BlockProcessor::Process(const double* const* inputs, int32_t inputChannels, double* const* outputs,
                              int32_t outputChannels, int32_t frames, const BlockParameters& parameters) {
-  const ScopedFlushToZero flushToZero;
+  const iplug::ScopedFlushToZero flushToZero;
   frames = std::max(frames, 0);
   mOutputGuard.Capture(inputs, inputChannels, frames);
 
@@ -105,7 +112,10 @@ void BlockProcessor::Process(const double* const* inputs, int32_t inputChannels,
   if (processing) {
     // A reset request pending while the block has just started stays pending for the next one.
     if (justStarted || mShared.resetRequest.exchange(false) || gap) ClearProcessingState();
-    ProcessFrames(inputs, inputChannels, outputs, outputChannels, frames, parameters);
+    if (mDelayEngine.TailDiedAway() && InputsSilent(inputs, inputChannels, frames))
+      ProcessSilence(outputs, outputChannels, frames, parameters);
+    else
+      ProcessFrames(inputs, inputChannels, outputs, outputChannels, frames, parameters);
   } else {
     CopyInputsToOutputs(inputs, inputChannels, outputs, outputChannels, frames);
   }
@@ -252,6 +262,27 @@ void BlockProcessor::ProcessFrames(const double* const* inputs, int32_t inputCha
     }
     mShared.meterFrames.fetch_add(frames);
   }
+}
+
+// What ProcessFrames would give, to well below the smallest normal float, once nothing is left to echo:
+// silence, with the glides and the bypass fade moved on by the block's length.
+void BlockProcessor::ProcessSilence(double* const* outputs, int32_t outputChannels, int32_t frames,
+                                    const BlockParameters& parameters) {
+  mShared.publishedTempo.store(parameters.hostTempo > 1.0 ? parameters.hostTempo : 120.0);
+  for (int32_t c = 0; c < std::min(outputChannels, 2); ++c) std::fill_n(outputs[c], frames, 0.0);
+
+  mMixTarget = std::clamp(parameters.mixPercent / 100.0, 0.0, 1.0);
+  if (mMixSnap) mMixCurrent = mMixTarget;
+  mMixSnap = false;
+  mMixCurrent = mMixTarget + (mMixCurrent - mMixTarget) * std::pow(1.0 - mMixSmoothCoef, frames);
+  mOutputGainTargetDb = std::clamp(parameters.outputDb, -24.0, 24.0);
+  mOutputGainCurrentDb =
+      mOutputGainTargetDb + (mOutputGainCurrentDb - mOutputGainTargetDb) * std::pow(1.0 - mOutputGainCoef, frames);
+  if (std::abs(mOutputGainTargetDb - mOutputGainCurrentDb) < 0.001) mOutputGainCurrentDb = mOutputGainTargetDb;
+  const double fadeStep = mBypassFadeStep * frames;
+  mBypassFade = mProcessingActive ? std::min(mBypassFade + fadeStep, 1.0) : std::max(mBypassFade - fadeStep, 0.0);
+
+  if (mShared.editorOpen.load() && frames > 0) mShared.meterFrames.fetch_add(frames);
 }
 
 void BlockProcessor::GuardOutput(double* const* outputs, int32_t outputChannels, int32_t frames) {

@@ -45,7 +45,9 @@ class BlockProcessor {
              const BlockParameters& parameters);
 
   // One host block; inputs and outputs may be the same memory. Channels beyond the connected
-  // counts are neither read nor written.
+  // counts are neither read nor written. Silent input after the echoes have died away costs next to
+  // nothing. Blocks longer than OutputGuard::kMaxFrames get no dry copy (a fault gives silence):
+  // the wrapper passes longer host blocks in pieces.
   void Process(const double* const* inputs, int32_t inputChannels, double* const* outputs, int32_t outputChannels,
                int32_t frames, const BlockParameters& parameters);
 
@@ -61,6 +63,8 @@ class BlockProcessor {
   void ClearProcessingState();
   void ProcessFrames(const double* const* inputs, int32_t inputChannels, double* const* outputs,
                      int32_t outputChannels, int32_t frames, const BlockParameters& parameters);
+  void ProcessSilence(double* const* outputs, int32_t outputChannels, int32_t frames,
+                      const BlockParameters& parameters);
   void GuardOutput(double* const* outputs, int32_t outputChannels, int32_t frames);
 
   AudioThreadShared& mShared;

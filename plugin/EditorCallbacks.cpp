@@ -26,7 +26,6 @@ constexpr float kTitleLeft = 28.f, kTitleTop = 48.f, kTitleBottom = 82.f;
 constexpr float kBypassSwitchLeft = 866.f;
 constexpr float kTitleGapToBypass = 30.f;
 constexpr float kTitleGapToPill = 10.f;
-constexpr int kTitleTag = 0;
 
 // Dimmed copy of TIME L in the TIME R row while linked.
 constexpr float kLinkedBlendWeight = 0.45f;
@@ -83,7 +82,7 @@ void LinkCopyLeftToRight(QuellmoorDelay& plugin) {
 bool IsSyncOn(const QuellmoorDelay& plugin) { return SwitchIsOn(plugin.GetParam(kSync)->Value()); }
 
 void FitTitleToUpdatePill(IGraphics* ui, const IRECT& pillRect) {
-  IControl* title = ui ? ui->GetControlWithTag(kTitleTag) : nullptr;
+  IControl* title = ui ? ui->GetControlWithTag(QuellmoorDelay::kTitleTag) : nullptr;
   if (!title)
     return;
   const float right = pillRect.Empty() ? kBypassSwitchLeft - kTitleGapToBypass : pillRect.L - kTitleGapToPill;

@@ -45,6 +45,7 @@ template <typename Func> Func LookUp(Steinberg::IReaperHostApplication& host, co
 } // namespace
 
 void HostTrackInfo::Attach(Steinberg::FUnknown* hostContext) {
+  mAttached = true;
   if (!hostContext || mReaperHost)
     return;
   void* reaper = nullptr;
@@ -58,6 +59,7 @@ void HostTrackInfo::Attach(Steinberg::FUnknown* hostContext) {
 }
 
 void HostTrackInfo::Release() {
+  mAttached = false;
   mGetSetMediaTrackInfoString = nullptr;
   mGetMediaTrackInfoValue = nullptr;
   mColorFromNative = nullptr;
@@ -68,6 +70,8 @@ void HostTrackInfo::Release() {
 }
 
 std::optional<RgbColor> HostTrackInfo::GetTrackColor() const {
+  if (!mAttached)
+    return std::nullopt;
   if (mReaperHost && mGetMediaTrackInfoValue && mColorFromNative) {
     if (void* track = mReaperHost->getReaperParent(Steinberg::kReaperParentTrack)) {
       const auto color = static_cast<uint32_t>(TruncateToInt32(mGetMediaTrackInfoValue(track, "I_CUSTOMCOLOR")));
@@ -86,6 +90,8 @@ std::optional<RgbColor> HostTrackInfo::GetTrackColor() const {
 }
 
 std::string HostTrackInfo::GetTrackTitle() const {
+  if (!mAttached)
+    return {};
   if (mReaperHost && mGetSetMediaTrackInfoString && mGetMediaTrackInfoValue) {
     if (void* track = mReaperHost->getReaperParent(Steinberg::kReaperParentTrack)) {
       char name[kTrackNameBufferBytes] = {};

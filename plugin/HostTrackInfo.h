@@ -20,6 +20,7 @@ public:
   HostTrackInfo& operator=(const HostTrackInfo&) = delete;
 
   // Takes REAPER's extension and its functions when the host context offers them; once per object.
+  // Until Attach and after Release the queries answer as if the host told nothing.
   void Attach(Steinberg::FUnknown* hostContext);
   void Release();
 
@@ -37,4 +38,5 @@ private:
   GetSetMediaTrackInfoStringFunc mGetSetMediaTrackInfoString = nullptr;
   GetMediaTrackInfoValueFunc mGetMediaTrackInfoValue = nullptr;
   ColorFromNativeFunc mColorFromNative = nullptr;
+  bool mAttached = false; // between the component's initialize and terminate
 };

@@ -83,6 +83,7 @@ QuellmoorDelay::QuellmoorDelay(const iplug::InstanceInfo& info,
 QuellmoorDelay::~QuellmoorDelay() {
   // First of all: no idle tick may run while members go away.
   StopIdleTimer();
+  mRepeatsWorker.reset();
   // Aborts a feed request in progress and joins at once.
   mUpdateWorker.reset();
   mUpdateCheck.reset();
@@ -115,6 +116,10 @@ ArgbColor QuellmoorDelay::GetAccentColor(int alpha) const {
 
 bool QuellmoorDelay::ConstrainEditorResize(int& width, int& height) const {
   return mEditorWindow.ConstrainEditorResize(width, height);
+}
+
+bool QuellmoorDelay::ConstrainHostViewSize(int& width, int& height) const {
+  return mEditorWindow.ConstrainHostViewSize(width, height);
 }
 
 void QuellmoorDelay::OnParentWindowResize(int width, int height) { mEditorWindow.OnParentWindowResize(width, height); }

@@ -11,6 +11,7 @@
 #include "AudioThreadShared.h"
 #include "BlockProcessor.h"
 #include "EngineSettings.h"
+#include "RepeatsWorker.h"
 
 #include <array>
 #include <atomic>
@@ -73,6 +74,7 @@ public:
   int GetAccentSetting() const;
   void SetAccentSetting(int accentIndex);
   bool ConstrainEditorResize(int& width, int& height) const override;
+  bool ConstrainHostViewSize(int& width, int& height) const override;
   void OnParentWindowResize(int width, int height) override;
   // While the editor is open the audio side knows it, and the preset actions speak through the
   // editor's message box.
@@ -100,14 +102,11 @@ private:
   static constexpr int kLinkedRows = 2;  // TIME L, TIME R
   static constexpr int kLinkedSlots = 4; // time knob, time caption, note knob, note caption
   bool LinkedControlIsBusy(const iplug::igraphics::IGraphics& ui) const;
+  ArgbColor LayoutAccentColor() const;
   // The controls of the two time rows in the open editor; all null without one.
   std::array<std::array<iplug::igraphics::IControl*, kLinkedSlots>, kLinkedRows> mLinkedControls{};
   // The Sync/Link combination last applied (Sync bit 0, Link bit 1); -1: none yet.
   int32_t mLinkedState = -1;
-  // The title and the status text the idle handler last computed; the layout shows the title and
-  // clears the status, so the next tick writes it into the new status control.
-  std::string mLastTitle;
-  std::string mLastStatus;
 
 private:
   // Reads preset states through ReadState.
@@ -117,6 +116,7 @@ private:
   // mode, factory presets also the accent colour and the stored editor size.
   enum class StateSource { kHost, kUserPreset, kFactoryPreset };
   int ReadState(const iplug::IByteChunk& chunk, int startPos, StateSource source);
+  int ReadPlainParamList(const iplug::IByteChunk& chunk, int startPos);
 
   double NoteDelaySeconds(int timeParamIdx, int noteParamIdx, bool sync, double tempo) const;
   // Every index the plug-in passes is declared; 0 keeps an impossible one from dereferencing null.
@@ -155,4 +155,28 @@ private:
 
   // The audio road's signal processing: audio thread and processing set-up only.
   BlockProcessor mBlockProcessor;
+
+  // --- The idle handler's steps and what it follows between ticks (QuellmoorDelayIdle.cpp; UI thread).
+public:
+  // The tags by which plug-in code finds the editor controls it updates.
+  static constexpr int kTitleTag = 0;
+  static constexpr int kStatusTag = 1;
+  static constexpr int kMeterTag = 2;
+  static constexpr int kRepeatsDisplayTag = 3;
+
+private:
+  void TakeTappedTime();
+  void ReleaseTap();
+  void FollowTrackColor();
+  void FeedRepeatsDisplay();
+  void UpdateMeter();
+  void RestyleEditor();
+  void UpdateTitle();
+  void UpdateStatus();
+
+  bool mInIdle = false;          // a tick that arrives inside one of ours (its message box) returns at once
+  int32_t mLastTrackColor = -1;  // 0xRRGGBB of the track colour last followed, -1 = none
+  std::string mLastTitle;        // the track title last computed; empty: none known
+  std::string mLastStatus;       // the status text last given to the status control
+  std::unique_ptr<RepeatsWorker> mRepeatsWorker; // created once the editor shows the repeats display
 };

@@ -35,8 +35,10 @@ Steinberg::FUnknown* CreateInstance(void*) {
   }
 }
 
+// Never destroyed: hosts release the factory from their own static destructors too, which may run
+// after this module's.
 Steinberg::IPluginFactory* QuellmoorDelayFactory() {
-  static iplug::vst3::PluginFactory factory(
+  static auto* const factory = new iplug::vst3::PluginFactory(
       {
           .vendor = product::kMakerName,
           .url = product::kMakerUrl,
@@ -56,6 +58,6 @@ Steinberg::IPluginFactory* QuellmoorDelayFactory() {
           .sdkVersion = kSdkVersion,
           .create = CreateInstance,
       });
-  factory.addRef();
-  return &factory;
+  factory->addRef();
+  return factory;
 }

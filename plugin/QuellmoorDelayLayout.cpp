@@ -39,11 +39,6 @@ constexpr const char* kCondensedBoldFont = "RobotoCondensed-Bold";
 constexpr const char* kLogoResource = "quellmoor-delay-lockup.svg";
 constexpr const char* kProductTitle = "QUELLMOOR-DELAY";
 
-constexpr int kTitleTag = 0;
-constexpr int kStatusTag = 1;
-constexpr int kTapeMeterTag = 2;
-constexpr int kRepeatsDisplayTag = 3;
-
 const IColor kBackground(255, 10, 10, 10);
 const IColor kPanel(255, 20, 20, 20);
 const IColor kWhite(255, 250, 250, 250);
@@ -188,6 +183,16 @@ PresetBarControl::Style PresetBarStyle(const TextStyles& styles) {
 
 } // namespace
 
+ArgbColor QuellmoorDelay::LayoutAccentColor() const {
+  // A host whose track functions fail must not keep the editor from opening: the palette row's own
+  // colour stands in for the track's.
+  try {
+    return GetAccentColor(255);
+  } catch (...) {
+    return AccentColorFor(GetAccentIndex(), std::nullopt, 255);
+  }
+}
+
 void QuellmoorDelay::LayoutEditor(IGraphics* ui) {
   // Whatever the previous controls were, none of them may be reached from here on.
   ForgetLinkedControls();
@@ -196,7 +201,7 @@ void QuellmoorDelay::LayoutEditor(IGraphics* ui) {
   ui->LoadFont(kCondensedBoldFont, "RobotoCondensed-Bold.ttf");
   ui->SetLayoutOnResize(false);
 
-  const ArgbColor accentArgb = GetAccentColor(255);
+  const ArgbColor accentArgb = LayoutAccentColor();
   const IColor accent(accentArgb.a, accentArgb.r, accentArgb.g, accentArgb.b);
   LayoutBuilder build(*ui, accent);
   const TextStyles& styles = build.Styles();
@@ -217,7 +222,7 @@ void QuellmoorDelay::LayoutEditor(IGraphics* ui) {
   build.AddSectionHeader(30.f, "TAPE");
   build.Attach(new OutputMeterControl(IRECT(14.f, 282.f, 90.f, 380.f), IRECT(50.f, 290.f, 64.f, 348.f), accent,
                                       styles.meterCaption, styles.meterPeak, styles.meterTick, TapeMeterConfig()),
-               kTapeMeterTag);
+               kMeterTag);
   build.AddKnobGroup(kDrive, 114.f, "DRIVE", true);
   build.AddKnobGroup(kWobble, 182.f, "WOBBLE");
   build.AddDivider(222.f);

@@ -4,6 +4,7 @@
 #include "StateChunk.h"
 
 #include <algorithm>
+#include <cmath>
 
 // The chunk's layout and the plug-in's tables must agree: the reader walks the stored values by
 // parameter index and the modes and accents it clamps by these counts.
@@ -48,7 +49,7 @@ int QuellmoorDelay::ReadState(const iplug::IByteChunk& chunk, int startPos, Stat
   // A damaged preset changes nothing; a host restore sets what it could read, as hosts expect,
   // and takes bytes that are not our layout as the framework's plain parameter list.
   if (!state)
-    return isPreset ? -1 : UnserializeParams(chunk, startPos);
+    return isPreset ? -1 : ReadPlainParamList(chunk, startPos);
   if (isPreset && state->position < 0)
     return -1;
 
@@ -82,4 +83,21 @@ int QuellmoorDelay::ReadState(const iplug::IByteChunk& chunk, int startPos, Stat
     mPresets.Current().Restored(state->presetName, state->presetIsFactory, state->presetModified);
   NotifyAllParamsChanged(iplug::kPresetRecall);
   return static_cast<int>(state->position);
+}
+
+// The framework's plain list, except that a value that is not finite gives the default, as in a chunk.
+int QuellmoorDelay::ReadPlainParamList(const iplug::IByteChunk& chunk, int startPos) {
+  int pos = startPos;
+  for (int i = 0; i < kNumParams && pos >= 0; ++i) {
+    double value = 0.0;
+    pos = chunk.Get(&value, pos);
+    if (pos < 0)
+      break;
+    if (std::isfinite(value))
+      GetParam(i)->Set(value);
+    else
+      GetParam(i)->SetToDefault();
+  }
+  NotifyAllParamsChanged(iplug::kPresetRecall);
+  return pos;
 }

@@ -32,9 +32,11 @@ std::int32_t DrawFirstDelaySpreadMs() {
 
 } // namespace
 
+// Never destroyed: a worker may still wait on it while a host destroys its instance from a static
+// destructor of its own, after this module's have run.
 WorkerClock& SteadyWorkerClock() {
-  static SteadyClock clock;
-  return clock;
+  static SteadyClock* const clock = new SteadyClock;
+  return *clock;
 }
 
 UpdateCheckWorker::UpdateCheckWorker(std::shared_ptr<UpdateCheck> check)

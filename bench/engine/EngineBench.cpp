@@ -31,7 +31,8 @@ BlockParameters HeavyParameters() {
   return parameters;
 }
 
-void ProcessBlock(benchmark::State& state, BlockParameters parameters, bool editorOpen) {
+// Silent input: the host's blocks between takes, once the echoes have died away.
+void ProcessBlock(benchmark::State& state, BlockParameters parameters, bool editorOpen, bool silentInput = false) {
   AudioThreadShared shared;
   shared.editorOpen = editorOpen;
   BlockProcessor processor(shared, true);
@@ -41,7 +42,7 @@ void ProcessBlock(benchmark::State& state, BlockParameters parameters, bool edit
   std::mt19937 random(1);
   std::normal_distribution<double> noise(0.0, 0.25);
   std::vector<double> left(kInputBlocks * kBlockFrames), right(left.size()), outL(kBlockFrames), outR(kBlockFrames);
-  for (size_t i = 0; i < left.size(); ++i) {
+  for (size_t i = 0; i < left.size() && !silentInput; ++i) {
     left[i] = noise(random);
     right[i] = noise(random);
   }
@@ -62,8 +63,10 @@ void ProcessBlock(benchmark::State& state, BlockParameters parameters, bool edit
 
 void BM_ProcessBlockDefault(benchmark::State& state) { ProcessBlock(state, DefaultParameters(), false); }
 void BM_ProcessBlockHeavy(benchmark::State& state) { ProcessBlock(state, HeavyParameters(), true); }
+void BM_ProcessBlockSilentAfterTail(benchmark::State& state) { ProcessBlock(state, DefaultParameters(), true, true); }
 BENCHMARK(BM_ProcessBlockDefault);
 BENCHMARK(BM_ProcessBlockHeavy);
+BENCHMARK(BM_ProcessBlockSilentAfterTail);
 
 // The longest prediction found: the longest delays at full feedback and drive, which run for
 // about 30 s of simulated audio before the echoes fall quiet.

@@ -67,6 +67,9 @@ public:
   // --- Hooks the plug-in may override.
   // Width and height in whatever unit the caller uses; answers whether they were acceptable as given.
   virtual bool ConstrainEditorResize(int& width, int& height) const;
+  // The same for a size the host proposes for its view, always in host pixels; the default is
+  // ConstrainEditorResize. A plug-in whose hook lets its logical size through overrides this.
+  virtual bool ConstrainHostViewSize(int& width, int& height) const { return ConstrainEditorResize(width, height); }
   // The host resized the view (physical pixels). The default rescales the editor to fill it.
   virtual void OnParentWindowResize(int width, int height);
   virtual void OnUIOpen() { SendCurrentParamValuesFromDelegate(); }

@@ -8,9 +8,10 @@ namespace iplug::igraphics {
 
 namespace {
 
+// Never destroyed, as the module may be used from a host's static destructors after its own ran.
 std::vector<std::span<const EmbeddedResource>>& RegisteredTables() {
-  static std::vector<std::span<const EmbeddedResource>> tables;
-  return tables;
+  static auto* const tables = new std::vector<std::span<const EmbeddedResource>>;
+  return *tables;
 }
 
 const EmbeddedResource* FindIn(std::span<const EmbeddedResource> table, const char* name) {

@@ -23,6 +23,16 @@ namespace iplug::igraphics {
 
 namespace {
 
+// The XEmbed protocol, version 0: the property's flag and the message opcodes this window uses.
+constexpr long kXEmbedVersion = 0;
+constexpr long kXEmbedMapped = 1 << 0;
+constexpr long kXEmbedEmbeddedNotify = 0;
+constexpr long kXEmbedWindowActivate = 1;
+constexpr long kXEmbedWindowDeactivate = 2;
+constexpr long kXEmbedRequestFocus = 3;
+constexpr long kXEmbedFocusIn = 4;
+constexpr long kXEmbedFocusOut = 5;
+
 constexpr long kEventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
                             EnterWindowMask | LeaveWindowMask | KeyPressMask | KeyReleaseMask | FocusChangeMask |
                             StructureNotifyMask;
@@ -80,37 +90,50 @@ EKey EditingKey(KeySym sym) {
 class XErrorTrap {
 public:
   static void Watch(Display* display) {
-    std::call_once(sInstalled, [] { sPrevious = XSetErrorHandler(&XErrorTrap::Handle); });
-    std::lock_guard lock(sMutex);
-    sFailed[display] = false;
+    Registry& registry = Get();
+    std::call_once(registry.installed, [&registry] { registry.previous = XSetErrorHandler(&XErrorTrap::Handle); });
+    std::lock_guard lock(registry.mutex);
+    registry.failed[display] = false;
   }
   static void Forget(Display* display) {
-    std::lock_guard lock(sMutex);
-    sFailed.erase(display);
+    Registry& registry = Get();
+    std::lock_guard lock(registry.mutex);
+    registry.failed.erase(display);
   }
   // Whether a request on the display has failed since the last call (it waits for the replies).
   static bool TakeFailure(Display* display) {
     XSync(display, False);
-    std::lock_guard lock(sMutex);
-    return std::exchange(sFailed[display], false);
+    Registry& registry = Get();
+    std::lock_guard lock(registry.mutex);
+    return std::exchange(registry.failed[display], false);
   }
 
 private:
+  struct Registry {
+    std::once_flag installed;
+    XErrorHandler previous = nullptr;
+    std::mutex mutex;
+    std::map<Display*, bool> failed;
+  };
+
+  // Never destroyed: hosts close editors from their own static destructors too, which may run
+  // after this module's.
+  static Registry& Get() {
+    static Registry* const registry = new Registry;
+    return *registry;
+  }
+
   static int Handle(Display* display, XErrorEvent* error) {
+    Registry& registry = Get();
     {
-      std::lock_guard lock(sMutex);
-      if (const auto it = sFailed.find(display); it != sFailed.end()) {
+      std::lock_guard lock(registry.mutex);
+      if (const auto it = registry.failed.find(display); it != registry.failed.end()) {
         it->second = true;
         return 0;
       }
     }
-    return sPrevious ? sPrevious(display, error) : 0;
+    return registry.previous ? registry.previous(display, error) : 0;
   }
-
-  static inline std::once_flag sInstalled;
-  static inline XErrorHandler sPrevious = nullptr;
-  static inline std::mutex sMutex;
-  static inline std::map<Display*, bool> sFailed;
 };
 
 } // namespace
@@ -142,6 +165,12 @@ void* IGraphicsLinux::OpenWindow(void* parent) {
   mWindow = XCreateWindow(mDisplay, parentWindow ? parentWindow : RootWindow(mDisplay, screen), 0, 0,
                           static_cast<unsigned>(width), static_cast<unsigned>(height), 0, CopyFromParent, InputOutput,
                           CopyFromParent, CWEventMask | CWBackPixel, &attributes);
+  // Present before the host sees the window: embedders look for it as soon as the view is attached.
+  const Atom xembedInfo = XInternAtom(mDisplay, "_XEMBED_INFO", False);
+  const long info[2] = {kXEmbedVersion, kXEmbedMapped};
+  XChangeProperty(mDisplay, mWindow, xembedInfo, xembedInfo, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(info), 2);
+  mXEmbedAtom = XInternAtom(mDisplay, "_XEMBED", False);
   mGC = XCreateGC(mDisplay, mWindow, 0, nullptr);
   mInputMethod = XOpenIM(mDisplay, nullptr, nullptr, nullptr);
   if (mInputMethod)
@@ -182,6 +211,8 @@ void IGraphicsLinux::CloseWindow() {
   if (!mWindowDestroyed)
     XDestroyWindow(mDisplay, mWindow);
   mWindow = 0;
+  mEmbedder = 0;
+  mEmbedderActive = mEmbedderFocused = false;
   XSync(mDisplay, False); // errors of the last requests still reach the trap
   XErrorTrap::Forget(mDisplay);
   XCloseDisplay(mDisplay);
@@ -251,6 +282,7 @@ void IGraphicsLinux::HandleEvent(XEvent& event) {
   }
   case ButtonPress: {
     const XButtonEvent& e = event.xbutton;
+    mLastUserTime = e.time;
     IMouseMod mod = ModifiersOf(e.state);
     if (e.button == Button4 || e.button == Button5) {
       DispatchMouseWheel(static_cast<float>(e.x), static_cast<float>(e.y), mod, e.button == Button4 ? 1.f : -1.f);
@@ -289,7 +321,10 @@ void IGraphicsLinux::HandleEvent(XEvent& event) {
     if (event.xcrossing.mode == NotifyNormal)
       DispatchMouseLeave();
     break;
-  case KeyPress: HandleKey(event); break;
+  case KeyPress:
+    mLastUserTime = event.xkey.time;
+    HandleKey(event);
+    break;
   case FocusOut:
     // Not when the focus only stops following the pointer (our own XSetInputFocus while the pointer
     // is over the editor) or moves into a child: the window keeps the keyboard then.
@@ -297,9 +332,56 @@ void IGraphicsLinux::HandleEvent(XEvent& event) {
         event.xfocus.detail != NotifyInferior)
       DispatchFocusLost();
     break;
+  case ClientMessage:
+    if (event.xclient.message_type == mXEmbedAtom && event.xclient.format == 32)
+      HandleXEmbedMessage(event.xclient.data.l[1], event.xclient.data.l[3]);
+    break;
   case DestroyNotify: mWindowDestroyed = true; break;
   default: break;
   }
+}
+
+void IGraphicsLinux::HandleXEmbedMessage(long opcode, long data1) {
+  switch (opcode) {
+  case kXEmbedEmbeddedNotify: mEmbedder = static_cast<unsigned long>(data1); break;
+  case kXEmbedWindowActivate: mEmbedderActive = true; break;
+  case kXEmbedWindowDeactivate: mEmbedderActive = false; break;
+  case kXEmbedFocusIn: mEmbedderFocused = true; break;
+  case kXEmbedFocusOut:
+    mEmbedderFocused = false;
+    DispatchFocusLost(); // an open entry commits, as when a host takes the X focus away
+    break;
+  default: return;
+  }
+  UpdateInputMethodFocus();
+}
+
+void IGraphicsLinux::TakeKeyboardFocus() {
+  if (mEmbedder) {
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = mEmbedder;
+    request.xclient.message_type = mXEmbedAtom;
+    request.xclient.format = 32;
+    request.xclient.data.l[0] = static_cast<long>(mLastUserTime);
+    request.xclient.data.l[1] = kXEmbedRequestFocus;
+    XSendEvent(mDisplay, mEmbedder, False, NoEventMask, &request);
+    UpdateInputMethodFocus(); // already focused: the embedder may not answer again
+  } else {
+    XSetInputFocus(mDisplay, mWindow, RevertToParent, CurrentTime);
+    if (mInputContext)
+      XSetICFocus(mInputContext);
+  }
+  XFlush(mDisplay);
+}
+
+void IGraphicsLinux::UpdateInputMethodFocus() {
+  if (!mInputContext || !mEmbedder)
+    return;
+  if (mEmbedderFocused && mEmbedderActive && HasKeyboardUser())
+    XSetICFocus(mInputContext);
+  else
+    XUnsetICFocus(mInputContext);
 }
 
 void IGraphicsLinux::HandleKey(XEvent& xevent) {
@@ -373,12 +455,8 @@ void IGraphicsLinux::PlatformSetCursor(ECursor cursor) {
 }
 
 void IGraphicsLinux::PlatformTextEntryOpened() {
-  if (!mDisplay)
-    return;
-  XSetInputFocus(mDisplay, mWindow, RevertToParent, CurrentTime);
-  if (mInputContext)
-    XSetICFocus(mInputContext);
-  XFlush(mDisplay);
+  if (mDisplay)
+    TakeKeyboardFocus();
 }
 
 void IGraphicsLinux::RunModalLoop(MessageBoxView& box) {
@@ -386,6 +464,7 @@ void IGraphicsLinux::RunModalLoop(MessageBoxView& box) {
     box.Answer(box.CancelResult());
     return;
   }
+  // The host's loop waits meanwhile, so no embedder could pass keys on: the box takes the focus itself.
   XSetInputFocus(mDisplay, mWindow, RevertToParent, CurrentTime);
   // Only this window's events are read; the host's interface waits, as with a system box.
   while (!box.Answered()) {

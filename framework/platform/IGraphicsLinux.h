@@ -1,5 +1,6 @@
 // The editor on X11: a child window of the host's window, drawn from the back buffer, with its
-// events read and its frames paced on an event loop that the host provides.
+// events read and its frames paced on an event loop that the host provides. The window is an
+// XEmbed client, so hosts that embed by that protocol accept it.
 #pragma once
 
 #include "EventLoop.h"
@@ -47,7 +48,12 @@ protected:
 private:
   void HandleEvent(_XEvent& event);
   void HandleKey(_XEvent& event);
+  void HandleXEmbedMessage(long opcode, long data1);
   void CopyToWindow(int x, int y, int w, int h);
+  // Keyboard focus for a text entry: asked of an embedder that announced itself, taken otherwise.
+  void TakeKeyboardFocus();
+  // The input method follows the embedder's logical focus and activation while keys are wanted.
+  void UpdateInputMethodFocus();
 
   _XDisplay* mDisplay = nullptr;
   unsigned long mWindow = 0; // X11 ids
@@ -59,6 +65,11 @@ private:
   EventLoop::HandlerId mFdHandler = 0;
   EventLoop::HandlerId mFrameTimer = 0;
   bool mWindowDestroyed = false;
+  unsigned long mXEmbedAtom = 0;
+  unsigned long mEmbedder = 0; // from the embedder's EMBEDDED_NOTIFY; 0 in hosts that do not speak XEmbed
+  bool mEmbedderActive = false;
+  bool mEmbedderFocused = false;
+  unsigned long mLastUserTime = 0; // of the last key or button event: XEmbed messages carry it
 };
 
 } // namespace iplug::igraphics

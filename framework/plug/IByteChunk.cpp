@@ -16,12 +16,17 @@ bool IByteChunk::Reserve(int64_t size) {
     return true;
   const int64_t granule = mGrowthGranularity;
   const int64_t rounded = std::min<int64_t>((size + granule - 1) / granule * granule, std::numeric_limits<int>::max());
-  try {
-    mBytes.reserve(static_cast<size_t>(rounded));
-  } catch (const std::exception&) {
-    return false;
+  // Doubling keeps a chunk built by many small appends linear in its size; where the doubled
+  // capacity cannot be had, the exact one may still be.
+  const int64_t doubled = std::min<int64_t>(2 * static_cast<int64_t>(mBytes.capacity()), std::numeric_limits<int>::max());
+  for (const int64_t capacity : {std::max(rounded, doubled), rounded}) {
+    try {
+      mBytes.reserve(static_cast<size_t>(capacity));
+      return true;
+    } catch (const std::exception&) {
+    }
   }
-  return true;
+  return false;
 }
 
 int IByteChunk::PutBytes(const void* src, int n) {

@@ -224,7 +224,7 @@ tresult PLUGIN_API EditorView::checkSizeConstraint(ViewRect* rect) {
   try {
     std::lock_guard lock(UiLock());
     int width = rect->getWidth(), height = rect->getHeight();
-    if (!mPlug.ConstrainEditorResize(width, height)) {
+    if (!mPlug.ConstrainHostViewSize(width, height)) {
       rect->right = rect->left + width;
       rect->bottom = rect->top + height;
     }

@@ -123,7 +123,7 @@ tresult PLUGIN_API IPlugVST3::setIoMode(IoMode) {
 }
 
 int32 PLUGIN_API IPlugVST3::getBusCount(MediaType type, BusDirection dir) {
-  if (type != kAudio)
+  if (type != kAudio || (dir != kInput && dir != kOutput))
     return 0;
   return MaxNChannels(dir == kInput ? ERoute::kInput : ERoute::kOutput) > 0 ? 1 : 0;
 }
@@ -131,7 +131,7 @@ int32 PLUGIN_API IPlugVST3::getBusCount(MediaType type, BusDirection dir) {
 tresult PLUGIN_API IPlugVST3::getBusInfo(MediaType type, BusDirection dir, int32 index, BusInfo& bus) {
   try {
     UiCall call(*this);
-    if (type != kAudio || index != 0 || getBusCount(type, dir) == 0)
+    if (type != kAudio || (dir != kInput && dir != kOutput) || index != 0 || getBusCount(type, dir) == 0)
       return kInvalidArgument;
     bus = {};
     bus.mediaType = kAudio;
@@ -167,12 +167,14 @@ tresult PLUGIN_API IPlugVST3::setActive(TBool state) {
 
 tresult IPlugVST3::SetComponentState(IBStream* state) {
   try {
-    UiCall call(*this, UiCall::Delivery::kNone); // may arrive on the host's state thread
     if (!state)
       return kInvalidArgument;
+    // The host's bytes are read before the module-wide lock is taken: however large the state,
+    // reading it holds up no instance's UI.
     IByteChunk chunk;
     if (!vst3::ReadWholeStream(*state, chunk))
       return kResultFalse;
+    UiCall call(*this, UiCall::Delivery::kNone); // may arrive on the host's state thread
     return RestoreHostState(chunk) ? kResultOk : kResultFalse;
   } catch (...) {
     return kInternalError;

@@ -186,6 +186,7 @@ private:
   void ReleaseHostInterfaces();
   void PrepareScratchBuffers(int maxFrames);
   template <typename SampleType> void ProcessAudio(Steinberg::Vst::ProcessData& data, int nFrames);
+  template <typename SampleType> void ProcessInPieces(SampleType** in, int nIn, SampleType** out, int nOut, int nFrames);
   void ApplyParameterChanges(Steinberg::Vst::IParameterChanges* changes);
 
   std::atomic<Steinberg::uint32> mRefCount{1};
@@ -205,6 +206,8 @@ private:
   // Audio-thread buffers, sized in setupProcessing: channel pointer arrays, 32-bit conversion
   // buffers, a zeroed input for unconnected channels and a sink for unconnected outputs.
   int mScratchFrames = 0;
+  // The plug-in's OnReset failed in the last set-up (written by the set-up, read by the audio road).
+  std::atomic<bool> mSetUpFailed{false};
   std::vector<sample*> mInputPointers;
   std::vector<sample*> mOutputPointers;
   std::vector<std::vector<sample>> mInputScratch;

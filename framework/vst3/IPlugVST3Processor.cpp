@@ -1,6 +1,8 @@
 // The audio processor side of the single-component effect: buses, set-up and the audio road.
 #include "IPlugVST3.h"
 
+#include "FlushToZero.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -14,8 +16,9 @@ using namespace Steinberg::Vst;
 
 namespace {
 
-// Absurd rates are refused so that nothing downstream divides by them; every finite rate up to
-// this works, odd ones included.
+// Absurd rates are refused so that nothing downstream divides by them or overflows sizes derived
+// from them; every finite rate between these works, odd ones included.
+constexpr double kMinSampleRate = 1.0;
 constexpr double kMaxSampleRate = 2'000'000.0;
 // Scratch buffers never grow beyond this; longer blocks are processed in pieces.
 constexpr int kMaxScratchFrames = 65536;
@@ -47,6 +50,17 @@ void CopyInputToOutput(SampleType** in, int nIn, SampleType** out, int nOut, int
     else if (src != out[c])
       std::memmove(out[c], src, sizeof(SampleType) * static_cast<size_t>(nFrames));
   }
+}
+
+// Bit c set for every channel c that holds only zeros; channels without a buffer count as not silent.
+template <typename SampleType> uint64 SilentChannels(SampleType** channels, int nChannels, int nFrames) {
+  uint64 flags = 0;
+  for (int c = 0; c < nChannels && c < 64; ++c) {
+    const SampleType* channel = channels[c];
+    if (channel && std::all_of(channel, channel + nFrames, [](SampleType v) { return v == SampleType(0); }))
+      flags |= uint64(1) << c;
+  }
+  return flags;
 }
 
 } // namespace
@@ -109,13 +123,17 @@ tresult PLUGIN_API IPlugVST3::setupProcessing(ProcessSetup& setup) {
       return kResultFalse;
     if (setup.symbolicSampleSize != kSample32 && setup.symbolicSampleSize != kSample64)
       return kResultFalse;
-    if (!std::isfinite(setup.sampleRate) || setup.sampleRate > kMaxSampleRate)
+    if (!(setup.sampleRate >= kMinSampleRate && setup.sampleRate <= kMaxSampleRate))
       return kResultFalse;
     PrepareScratchBuffers(std::clamp(setup.maxSamplesPerBlock, 1, kMaxScratchFrames));
     SetSampleRate(setup.sampleRate);
     SetBlockSize(std::max(0, setup.maxSamplesPerBlock));
     SetRenderingOffline(setup.processMode == kOffline);
+    // Whatever the plug-in prepared before a failure is not trusted: until a set-up succeeds,
+    // blocks are passed through as by the host bypass.
+    mSetUpFailed = true;
     OnReset();
+    mSetUpFailed = false;
     return kResultOk;
   } catch (const std::bad_alloc&) {
     return kOutOfMemory;
@@ -144,7 +162,7 @@ void IPlugVST3::PrepareScratchBuffers(int maxFrames) {
 
 tresult PLUGIN_API IPlugVST3::setProcessing(TBool state) {
   try {
-    if (!state)
+    if (!state && !mSetUpFailed)
       OnReset();
     return kResultOk;
   } catch (...) {
@@ -207,14 +225,21 @@ template <typename SampleType> void IPlugVST3::ProcessAudio(ProcessData& data, i
   if (outBus)
     outBus->silenceFlags = 0;
 
-  if (GetBypassed()) {
+  if (GetBypassed() || mSetUpFailed) {
     CopyInputToOutput(in, nIn, out, nOut, nFrames);
-    return;
-  }
-  if (mScratchFrames == 0) { // never set up: nothing can be processed
+  } else if (mScratchFrames == 0) { // never set up: nothing can be processed
     CopyInputToOutput<SampleType>(nullptr, 0, out, nOut, nFrames);
-    return;
+  } else {
+    const ScopedFlushToZero flushToZero;
+    ProcessInPieces(in, nIn, out, nOut, nFrames);
   }
+  if (outBus)
+    outBus->silenceFlags = SilentChannels(out, nOut, nFrames);
+}
+
+template <typename SampleType>
+void IPlugVST3::ProcessInPieces(SampleType** in, int nIn, SampleType** out, int nOut, int nFrames) {
+  const int maxIn = MaxNChannels(ERoute::kInput), maxOut = MaxNChannels(ERoute::kOutput);
 
   int done = 0;
   do {

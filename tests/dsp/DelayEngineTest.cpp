@@ -360,3 +360,29 @@ TEST(DelayEngine, EchoesNeverGrowOutOfSilence) {
 }
 
 }  // namespace
+
+// The tail counts as gone only after input and echoes have stayed quiet for the whole reachable span
+// of the rings (6.05 s here); any audible frame starts the count again, and a reset clears it at once.
+TEST(DelayEngine, TheTailDiesAwayOnlyAfterTheLongestReachOfQuiet) {
+  DelayEngine engine = Prepared(Plain(0.5, 0.5, 0.0));
+  EXPECT_TRUE(engine.TailDiedAway()) << "fresh";
+  for (int n = 0; n < 100; ++n) engine.ProcessFrame(0.0, 0.0); // the lines take input from the latency on
+  engine.ProcessFrame(0.5, 0.5);
+  EXPECT_FALSE(engine.TailDiedAway());
+  // The single echo and the filters' ring-out are over well within a second.
+  int64_t lastLoud = 0;
+  for (int64_t n = 1; n < static_cast<int64_t>(12 * kFs); ++n) {
+    const StereoSample s = engine.ProcessFrame(0.0, 0.0);
+    if (std::max(std::abs(s.left), std::abs(s.right)) >= DelayEngine::kQuietLevel) lastLoud = n;
+    if (engine.TailDiedAway()) {
+      EXPECT_EQ(n - lastLoud, static_cast<int64_t>(std::ceil(kFs * 6.05)) + 8);
+      break;
+    }
+  }
+  ASSERT_TRUE(engine.TailDiedAway());
+  EXPECT_GT(lastLoud, static_cast<int64_t>(0.49 * kFs)) << "the echo restarted the count";
+  engine.ProcessFrame(1e-6, 0.0);
+  EXPECT_FALSE(engine.TailDiedAway()) << "new input";
+  engine.Reset();
+  EXPECT_TRUE(engine.TailDiedAway());
+}

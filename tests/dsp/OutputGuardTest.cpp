@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -73,6 +75,20 @@ TEST(OutputGuard, WithoutACopyATripGivesSilence) {
   Block out2({1, 1, 1}, {1, std::nan(""), 1});
   EXPECT_TRUE(unprepared.CheckAndReplace(out2.channels, 2, 3));
   EXPECT_EQ(out2.right, (std::vector<double>{0, 0, 0}));
+}
+
+// A host announcing 2^26 or 2^31 - 1 frames per block must not cost gigabytes per instance: the copy
+// holds kMaxFrames, and a block of that length is still guarded with its dry input.
+TEST(OutputGuard, TheDryCopyIsCappedWhateverBlockSizeIsAnnounced) {
+  for (const std::int32_t announced : {std::int32_t(1) << 26, std::numeric_limits<std::int32_t>::max()}) {
+    OutputGuard guard = Prepared(2, announced);
+    const auto frames = static_cast<std::size_t>(OutputGuard::kMaxFrames);
+    Block io(std::vector<double>(frames, 0.25), std::vector<double>(frames, -0.25));
+    guard.Capture(io.channels, 2, OutputGuard::kMaxFrames);
+    io.right.back() = std::nan("");
+    EXPECT_TRUE(guard.CheckAndReplace(io.channels, 2, OutputGuard::kMaxFrames));
+    EXPECT_EQ(io.right.back(), -0.25);
+  }
 }
 
 TEST(OutputGuard, OnlyPrepareAllocates) {

@@ -479,7 +479,7 @@ TEST(BlockProcessor, OutputDoesNotDependOnHowTheHostSplitsBlocks) {
 }
 
 TEST(BlockProcessor, FlushesDenormalsDuringTheBlockAndRestoresTheHostsMode) {
-  const unsigned hostMode = _mm_getcsr() & ~(ScopedFlushToZero::kFlushToZero | ScopedFlushToZero::kDenormalsAreZero);
+  const unsigned hostMode = _mm_getcsr() & ~(iplug::ScopedFlushToZero::kFlushToZero | iplug::ScopedFlushToZero::kDenormalsAreZero);
   _mm_setcsr(hostMode);
   Rig rig;
   rig.params.mixPercent = 0.0;
@@ -533,6 +533,27 @@ TEST(BlockProcessor, OutputGuardReplacesAFaultyBlockWithItsDryInput) {
       EXPECT_NEAR(out[0][echoOfOldInput], in[0][echoOfOldInput], 1e-12);
     }
   }
+}
+
+// Once the echoes have died away, silent blocks are plain silence (nothing below the smallest normal
+// float leaks out), and later input echoes as it would in a fresh processor.
+TEST(BlockProcessor, SilenceAfterTheTailIsExactAndLaterInputEchoesAsUsual) {
+  Rig rig;
+  const auto second = static_cast<int64_t>(48000);
+  Channels out = rig.Run(Impulse(2, 12 * second), 2);
+  for (int c = 0; c < 2; ++c)
+    EXPECT_EQ(Peak(out[c], 11 * second, 12 * second), 0.0) << c;
+
+  // The impulse a little into the block, so that a fresh processor's lines already hold the drive
+  // stage's lead-in too.
+  Channels later = Silence(2, second);
+  later[0][100] = later[1][100] = 0.5;
+  Rig fresh;
+  const Channels again = rig.Run(later, 2);
+  const Channels expected = fresh.Run(later, 2);
+  for (int c = 0; c < 2; ++c)
+    for (int64_t i = 0; i < second; ++i) ASSERT_NEAR(again[c][i], expected[c][i], 1e-12) << c << " " << i;
+  EXPECT_GT(Peak(again[0], 24050, 24150), 0.1) << "the echo";
 }
 
 }  // namespace

@@ -95,6 +95,30 @@ TEST_F(EditorTest, AStoredSizeSetsTheScaleWithinTheRange) {
   }
 }
 
+// The host asks what size its proposal becomes, then sets that size: editor and host frame must agree,
+// also where the proposal in host pixels equals the logical size.
+TEST_F(EditorTest, TheHostsSizeCheckAnswersTheSizeTheEditorTakes) {
+  IGraphicsHeadless& ui = OpenEditor();
+  for (const float screenScale : {1.f, 1.5f, 2.f, 3.f}) {
+    ui.SetScreenScale(screenScale);
+    for (const std::pair<int, int>& proposal : {std::pair{1000, 456}, {1250, 570}, {2000, 2000}, {10, 10}}) {
+      SCOPED_TRACE(std::to_string(proposal.first) + "x" + std::to_string(proposal.second) + " @" +
+                   std::to_string(screenScale));
+      auto [width, height] = proposal;
+      delay.ConstrainHostViewSize(width, height);
+      delay.OnParentWindowResize(width, height);
+      EXPECT_EQ(delay.GetEditorWidth(), width);
+      EXPECT_EQ(delay.GetEditorHeight(), height);
+      int again = width, againHeight = height;
+      EXPECT_TRUE(delay.ConstrainHostViewSize(again, againHeight));
+    }
+  }
+  // IGraphics::Resize passes the logical size through the other hook, at every scale.
+  int width = 1000, height = 456;
+  EXPECT_TRUE(delay.ConstrainEditorResize(width, height));
+  EXPECT_EQ(width, 1000);
+}
+
 TEST_F(EditorTest, AHostStateLeavesAnOpenEditorAlone) {
   IGraphicsHeadless& ui = OpenEditor();
   RestoreEditorSize(instance, 1500, 684);

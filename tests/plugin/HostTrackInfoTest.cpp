@@ -178,9 +178,19 @@ TEST_F(HostInfoTest, ReleaseLetsGoOfReaper) {
   trackInfo.Attach(static_cast<IHostApplication*>(&reaper)); // once per object
   EXPECT_EQ(reaper.references.load(), 2u);
   EXPECT_EQ(trackInfo.GetTrackTitle(), "#3: Vox");
+  ReportChannel(u"Bass", 2, 0xFF3366CC);
   trackInfo.Release();
   EXPECT_EQ(reaper.references.load(), 1u);
+  EXPECT_EQ(trackInfo.GetTrackTitle(), "") << "nor the channel context: the host is gone";
+  EXPECT_FALSE(trackInfo.GetTrackColor());
+}
+
+TEST_F(HostInfoTest, BeforeAttachNothingIsKnown) {
+  ReportChannel(u"Bass", 2, 0xFF3366CC);
   EXPECT_EQ(trackInfo.GetTrackTitle(), "");
+  EXPECT_FALSE(trackInfo.GetTrackColor());
+  trackInfo.Attach(nullptr); // initialize without a context: the channel context still counts
+  EXPECT_EQ(trackInfo.GetTrackTitle(), "#2: Bass");
 }
 
 TEST(AccentPalette, TrackColoursAreKeptReadableAndOtherRowsAreFixed) {

@@ -32,6 +32,33 @@ TEST_F(DelayTest, ANewObjectStartsAtItsDefaults) {
   EXPECT_FALSE(delay->GetBypassed());
 }
 
+// Hosts may announce any block size: the set-up succeeds without allocating for it, and blocks up to
+// and beyond the scratch size are processed (under the address sanitizer: nothing is written past a
+// buffer). Rates below 1 Hz are refused.
+TEST_F(DelayTest, AbsurdSetUpsAreRefusedOrProcessedSafely) {
+  ASSERT_EQ(component->initialize(host.Get()), Steinberg::kResultOk);
+  using Steinberg::Vst::ProcessSetup;
+  for (const double rate : {0.0, 1e-320, 0.5, -48000.0}) {
+    ProcessSetup setup{Steinberg::Vst::kRealtime, Steinberg::Vst::kSample32, 512, rate};
+    EXPECT_EQ(processor->setupProcessing(setup), Steinberg::kResultFalse) << rate;
+  }
+  for (const Steinberg::int32 announced : {Steinberg::int32(1) << 26, std::numeric_limits<Steinberg::int32>::max()}) {
+    ProcessSetup setup{Steinberg::Vst::kRealtime, Steinberg::Vst::kSample64, announced, 48000};
+    ASSERT_EQ(processor->setupProcessing(setup), Steinberg::kResultOk) << announced;
+    ASSERT_EQ(component->setActive(true), Steinberg::kResultOk);
+    processor->setProcessing(true);
+    vst3host::AudioBlock block(2, 2, 70000, Steinberg::Vst::kSample64);
+    for (const int frames : {512, 70000}) {
+      block.SetInput(0, 0, 0.5);
+      ASSERT_EQ(block.Process(*processor.Get(), frames), Steinberg::kResultOk);
+      for (int i = 0; i < frames; i += 997)
+        ASSERT_TRUE(std::isfinite(block.Output(1, i))) << frames << " " << i;
+    }
+    processor->setProcessing(false);
+    component->setActive(false);
+  }
+}
+
 // An instance built on demand, so that the environment is set before the plug-in object is.
 class GuardProbe : public DelayTest {
 public:

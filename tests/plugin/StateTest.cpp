@@ -113,6 +113,20 @@ TEST_F(StateTest, PlainParameterListSetsEveryParameter) {
     EXPECT_EQ(instance.Value(i), values[size_t(i)]) << "parameter " << i;
 }
 
+// As in the plug-in's own chunk, a value that is not finite gives the parameter's default.
+TEST_F(StateTest, NonFiniteValuesInAPlainListGiveTheDefault) {
+  std::vector<double> values(kNumParams, 0.0);
+  values[kTimeL] = std::numeric_limits<double>::quiet_NaN();
+  values[kFeedback] = std::numeric_limits<double>::infinity();
+  values[kMix] = -std::numeric_limits<double>::infinity();
+  std::vector<char> list(values.size() * sizeof(double));
+  std::memcpy(list.data(), values.data(), list.size());
+  instance.Set(kTimeL, 700);
+  EXPECT_EQ(instance.RestoreProject(list), Steinberg::kResultOk);
+  for (const int param : {kTimeL, kFeedback, kMix})
+    EXPECT_EQ(instance.Value(param), delay.GetParam(param)->GetDefault()) << "parameter " << param;
+}
+
 TEST_F(StateTest, DamagedProjectsAreReadAsFarAsTheyGo) {
   StateChunkFields saved = SavedFields();
   saved.values[4] = std::numeric_limits<double>::quiet_NaN();

@@ -65,7 +65,7 @@ protected:
   void OpenEditor() {
     std::string error;
     // The host fits its window to every size the plug-in asks for.
-    mEditor = vst3host::PluginEditor::Open(*mPlugin->Controller(), mParent, error, [this](int width, int height) {
+    mEditor = vst3host::PluginEditor::Open(*mPlugin->Controller(), mHost, mParent, error, [this](int width, int height) {
       XResizeWindow(mHost, mParent, static_cast<unsigned>(width), static_cast<unsigned>(height));
       return true;
     });

@@ -9,6 +9,15 @@ namespace vst3host {
 using Steinberg::int32;
 using Steinberg::int64;
 
+Steinberg::tresult MemoryStream::queryInterface(const Steinberg::TUID iid, void** obj) {
+  if (!mSizeHidden && Steinberg::ISizeableStream::kIid.Matches(iid)) {
+    addRef();
+    *obj = static_cast<Steinberg::ISizeableStream*>(this);
+    return Steinberg::kResultOk;
+  }
+  return RefCounted::queryInterface(iid, obj);
+}
+
 Steinberg::tresult MemoryStream::read(void* buffer, int32 numBytes, int32* numBytesRead) {
   if (numBytesRead) *numBytesRead = 0;
   if (numBytes < 0 || (!buffer && numBytes > 0)) return Steinberg::kInvalidArgument;
@@ -49,6 +58,18 @@ Steinberg::tresult MemoryStream::seek(int64 pos, int32 mode, int64* result) {
 Steinberg::tresult MemoryStream::tell(int64* pos) {
   if (!pos) return Steinberg::kInvalidArgument;
   *pos = mPosition;
+  return Steinberg::kResultOk;
+}
+
+Steinberg::tresult MemoryStream::getStreamSize(int64& size) {
+  size = static_cast<int64>(mBytes.size());
+  return Steinberg::kResultOk;
+}
+
+Steinberg::tresult MemoryStream::setStreamSize(int64 size) {
+  if (size < 0) return Steinberg::kInvalidArgument;
+  mBytes.resize(static_cast<std::size_t>(size));
+  mPosition = std::min<int64>(mPosition, size);
   return Steinberg::kResultOk;
 }
 

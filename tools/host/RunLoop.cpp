@@ -4,6 +4,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace vst3host {
 
@@ -52,6 +53,11 @@ RunLoop::Timer* RunLoop::FindTimer(const Linux::ITimerHandler* handler) {
   return it == mTimers.end() ? nullptr : &*it;
 }
 
+void RunLoop::SetHostPump(int fd, std::function<void()> pump) {
+  mHostFd = pump ? fd : -1;
+  mHostPump = std::move(pump);
+}
+
 void RunLoop::RunFor(int ms) {
   const Clock::time_point end = Clock::now() + std::chrono::milliseconds(ms);
   for (Clock::time_point now = Clock::now(); now < end; now = Clock::now())
@@ -79,12 +85,14 @@ void RunLoop::RunOnce(int maxWaitMs) {
   const std::vector<Watch> watches = mWatches;
   std::vector<pollfd> fds;
   for (const Watch& watch : watches) fds.push_back({watch.fd, POLLIN, 0});
+  if (mHostFd >= 0) fds.push_back({mHostFd, POLLIN, 0});
   if (poll(fds.data(), fds.size(), waitMs) > 0) {
-    for (size_t i = 0; i < fds.size(); ++i) {
+    for (size_t i = 0; i < watches.size(); ++i) {
       if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0 && Watched(watches[i].handler.Get(), watches[i].fd))
         watches[i].handler->onFDIsSet(watches[i].fd);
     }
   }
+  if (const std::function<void()> pump = mHostPump) pump();
   std::vector<ComPtr<Linux::ITimerHandler>> due;
   for (Timer& timer : mTimers) {
     if (timer.due > Clock::now()) continue;

@@ -22,6 +22,10 @@ public:
   // Registrations still held: none once a plug-in has cleaned up after its editor.
   size_t Registrations() const { return mWatches.size() + mTimers.size(); }
 
+  // The host's own work on the loop, not counted as a registration: `pump` runs after every round
+  // of waiting, which also wakes when `fd` becomes readable. An empty pump removes it.
+  void SetHostPump(int fd, std::function<void()> pump);
+
   // Runs callbacks for about `ms` milliseconds.
   void RunFor(int ms);
   // Runs callbacks until `done` answers true (checked after each round) or the time is up.
@@ -46,6 +50,8 @@ private:
 
   std::vector<Watch> mWatches;
   std::vector<Timer> mTimers;
+  int mHostFd = -1;
+  std::function<void()> mHostPump;
 };
 
 } // namespace vst3host

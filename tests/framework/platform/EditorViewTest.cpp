@@ -271,6 +271,12 @@ TEST_F(EditorViewTest, KeysStayWithTheHostUnlessAnEntryIsOpen) {
   EXPECT_EQ(view->onKeyDown(u'a', 0, 0), kResultFalse);
   IGraphics* ui = mPlug->GetUI();
   ui->CreateTextEntry(*mPlug->mKnob, igraphics::IText(14.f), IRECT(0, 0, 100, 20), "", -1);
+  // A host that announced no XEmbed embedding: the entry takes the X focus itself.
+  Window focus = 0;
+  int revert = 0;
+  XSync(mHost, False);
+  XGetInputFocus(mHost, &focus, &revert);
+  EXPECT_EQ(focus, static_cast<Window>(reinterpret_cast<uintptr_t>(ui->GetWindow())));
   EXPECT_EQ(view->onKeyDown(u'7', 0, 0), kResultTrue);
   EXPECT_EQ(view->onKeyDown(0, 4, 0), kResultTrue); // return
   Pump();

@@ -68,3 +68,23 @@ TEST(IByteChunk, GrowthBeyondTheLimitFailsAndChangesNothing) {
   EXPECT_EQ(chunk.Resize(3), 3);
   EXPECT_EQ(chunk.GetData()[2], 0);
 }
+
+// Exact-size growth would copy the whole chunk on every append: quadratic in the size of a state
+// read in small blocks.
+TEST(IByteChunk, ManySmallAppendsMoveTheBytesOnlyLogarithmicallyOften) {
+  for (const int granularity : {1, 4096}) {
+    IByteChunk chunk(granularity);
+    const uint8_t byte = 7;
+    const uint8_t* data = nullptr;
+    int moves = 0;
+    for (int i = 0; i < 1 << 20; ++i) {
+      ASSERT_EQ(chunk.PutBytes(&byte, 1), i + 1);
+      if (chunk.GetData() != data) {
+        data = chunk.GetData();
+        ++moves;
+      }
+    }
+    EXPECT_LE(moves, 24) << granularity;
+    EXPECT_EQ(chunk.GetData()[12345], 7);
+  }
+}

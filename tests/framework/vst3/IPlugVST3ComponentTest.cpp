@@ -92,6 +92,11 @@ TEST_F(WrapperTest, OffersOneMainBusEachWayStereoByDefault) {
   EXPECT_EQ(info.flags, BusInfo::kDefaultActive);
   EXPECT_EQ(component->getBusInfo(kAudio, kInput, 1, info), kInvalidArgument);
   EXPECT_EQ(component->getBusInfo(kEvent, kInput, 0, info), kInvalidArgument);
+  for (const BusDirection invalid : {BusDirection(2), BusDirection(-1)}) {
+    EXPECT_EQ(component->getBusCount(kAudio, invalid), 0);
+    EXPECT_EQ(component->getBusInfo(kAudio, invalid, 0, info), kInvalidArgument);
+    EXPECT_EQ(component->activateBus(kAudio, invalid, 0, true), kInvalidArgument);
+  }
   EXPECT_EQ(component->activateBus(kAudio, kInput, 0, true), kResultTrue);
   EXPECT_EQ(component->activateBus(kAudio, kInput, 1, true), kInvalidArgument);
 }

@@ -1,6 +1,8 @@
 // The audio road: set-up, parameter queues, both sample sizes, any block size, bypass and flushes.
 #include "TestPlug.h"
 
+#include <xmmintrin.h>
+
 #include <cmath>
 #include <limits>
 #include <random>
@@ -21,7 +23,7 @@ void FillRamp(vst3host::AudioBlock& block, int frames) {
 
 } // namespace
 
-TEST_F(WrapperTest, SetupAcceptsEveryFiniteRateUpToTwoMegahertzAndRefusesTheRest) {
+TEST_F(WrapperTest, SetupAcceptsEveryFiniteRateFromOneHertzToTwoMegahertzAndRefusesTheRest) {
   component->initialize(host.Get());
   struct Case {
     double rate;
@@ -30,7 +32,9 @@ TEST_F(WrapperTest, SetupAcceptsEveryFiniteRateUpToTwoMegahertzAndRefusesTheRest
   } cases[] = {
       {22050, kSample32, kResultOk},        {384000, kSample64, kResultOk},
       {1234.5678, kSample32, kResultOk},    {1234567.8, kSample32, kResultOk},
-      {0, kSample32, kResultOk},            {kNaN, kSample32, kResultFalse},
+      {1, kSample32, kResultOk},            {kNaN, kSample32, kResultFalse},
+      {0, kSample32, kResultFalse},         {1e-320, kSample64, kResultFalse},
+      {0.999, kSample32, kResultFalse},     {-48000, kSample32, kResultFalse},
       {std::numeric_limits<double>::infinity(), kSample32, kResultFalse},
       {3e6, kSample32, kResultFalse},       {48000, 5, kResultFalse},
   };
@@ -151,16 +155,90 @@ TEST_F(WrapperTest, HostBypassCopiesInputToOutputWithoutProcessing) {
   EXPECT_EQ(plug->blocks[0].connectedOut, 2);
 }
 
-TEST_F(WrapperTest, InPlaceProcessingAndSilenceFlags) {
+TEST_F(WrapperTest, InPlaceProcessing) {
   StartProcessing(48000, 128, kSample64);
   vst3host::AudioBlock block(2, 2, 128, kSample64);
   block.ProcessInPlace(true);
   FillRamp(block, 128);
-  block.SetInputSilenceFlags(0);
   const double before = block.Input(1, 50);
   ASSERT_EQ(block.Process(*processor.Get(), 128), kResultOk);
   EXPECT_DOUBLE_EQ(block.Output(1, 50), 2.0 * before);
-  EXPECT_EQ(block.OutputSilenceFlags(), 0u);
+}
+
+// Whatever flags the host left on the output bus, each output channel is flagged exactly when the
+// block left it all zero: processed, bypassed, in either sample size.
+TEST_F(WrapperTest, OutputSilenceFlagsTellWhichChannelsAreAllZero) {
+  for (int32 sampleSize : {kSample32, kSample64}) {
+    component->terminate();
+    component->setActive(false);
+    StartProcessing(48000, 64, sampleSize);
+    vst3host::AudioBlock block(2, 2, 64, sampleSize);
+    struct Case {
+      double left, right; // every input sample of the channel
+      bool bypass;
+      uint64 expected;
+    } cases[] = {
+        {0.5, 0.0, false, 0b10}, {0.0, 0.25, false, 0b01}, {0.0, 0.0, false, 0b11},
+        {0.5, 0.5, false, 0b00}, {0.0, 0.5, true, 0b01},   {0.0, 0.0, true, 0b11},
+    };
+    for (const Case& c : cases) {
+      for (int i = 0; i < 64; ++i) {
+        block.SetInput(0, i, c.left);
+        block.SetInput(1, i, c.right);
+      }
+      block.SetInput(0, 63, c.left); // a non-zero sample at the very end counts too
+      block.SetOutputSilenceFlags(c.expected ^ 0b11);
+      block.Changes().AddPoint(TestPlug::kBypassParamId, 0, c.bypass ? 1.0 : 0.0);
+      ASSERT_EQ(block.Process(*processor.Get(), 64), kResultOk);
+      EXPECT_EQ(block.OutputSilenceFlags(), c.expected) << sampleSize << " " << c.left << " " << c.right << " " << c.bypass;
+    }
+  }
+}
+
+// A double result below the smallest normal float reaches a 32-bit host as zero, and the host's own
+// floating-point mode is left as it was.
+TEST_F(WrapperTest, SinglePrecisionOutputHoldsNoSubnormals) {
+  StartProcessing(48000, 64, kSample32);
+  vst3host::AudioBlock block(2, 2, 64, kSample32);
+  FillRamp(block, 64);
+  plug->factor = 1e-39 / 0.064; // the ramp's largest sample becomes 1e-39, a subnormal float
+  const unsigned hostMode = _mm_getcsr();
+  ASSERT_EQ(block.Process(*processor.Get(), 64), kResultOk);
+  EXPECT_EQ(_mm_getcsr(), hostMode);
+  for (int c = 0; c < 2; ++c)
+    for (int i = 0; i < 64; ++i)
+      EXPECT_EQ(block.Output(c, i), 0.0) << c << " " << i;
+  EXPECT_EQ(block.OutputSilenceFlags(), 0b11u);
+}
+
+// A set-up whose allocation fails leaves the processor passing input through until a set-up succeeds;
+// stopping processing meanwhile does not touch the plug-in's half-prepared state.
+TEST_F(WrapperTest, AfterAFailedSetupProcessingPassesInputThrough) {
+  StartProcessing(48000, 64, kSample32);
+  component->setActive(false);
+  plug->onReset = [] { throw std::bad_alloc(); };
+  ProcessSetup setup{kRealtime, kSample32, std::numeric_limits<int32>::max(), 48000};
+  EXPECT_EQ(processor->setupProcessing(setup), kOutOfMemory);
+  plug->onReset = nullptr;
+  component->setActive(true);
+  processor->setProcessing(true);
+  vst3host::AudioBlock block(2, 2, 4096, kSample32);
+  FillRamp(block, 4096);
+  plug->blocks.clear();
+  ASSERT_EQ(block.Process(*processor.Get(), 4096), kResultOk);
+  EXPECT_TRUE(plug->blocks.empty());
+  EXPECT_FLOAT_EQ(block.Output(1, 4095), block.Input(1, 4095));
+  const int resets = plug->resets;
+  processor->setProcessing(false);
+  EXPECT_EQ(plug->resets, resets);
+
+  component->setActive(false);
+  setup.maxSamplesPerBlock = 4096;
+  ASSERT_EQ(processor->setupProcessing(setup), kResultOk);
+  component->setActive(true);
+  ASSERT_EQ(block.Process(*processor.Get(), 4096), kResultOk);
+  EXPECT_EQ(plug->blocks.size(), 1u);
+  EXPECT_FLOAT_EQ(block.Output(1, 4095), 2.0f * static_cast<float>(block.Input(1, 4095)));
 }
 
 TEST_F(WrapperTest, TempoIsReportedOnlyWhenTheHostMarksItValid) {

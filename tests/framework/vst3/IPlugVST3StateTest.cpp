@@ -3,6 +3,8 @@
 
 #include "host/MemoryStream.h"
 
+#include <future>
+
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
@@ -51,11 +53,58 @@ TEST_F(WrapperTest, AShortOrEmptyStateFailsAndKeepsTheBypass) {
     EXPECT_EQ(component->setState(stream.Get()), kResultFalse) << size;
     EXPECT_TRUE(plug->GetBypassed()) << size;
   }
-  // Larger than any state this plug-in writes: refused before it is read into memory.
+  // Larger than any state this plug-in writes: refused unread where the stream tells its size,
+  // and as soon as the reading passes the cap where it does not.
   plug->GetParam(TestPlug::kGain)->Set(3.0);
-  auto huge = vst3host::MakeHostObject<vst3host::MemoryStream>(std::vector<char>(16 * 1024 * 1024 + 1, '\0'));
-  EXPECT_EQ(component->setState(huge.Get()), kResultFalse);
-  EXPECT_EQ(plug->GetParam(TestPlug::kGain)->Value(), 3.0);
+  for (const bool sizeHidden : {false, true}) {
+    auto huge = vst3host::MakeHostObject<vst3host::MemoryStream>(std::vector<char>(16 * 1024 * 1024 + 1, '\0'));
+    if (sizeHidden)
+      huge->HideSize();
+    EXPECT_EQ(component->setState(huge.Get()), kResultFalse) << sizeHidden;
+    Steinberg::int64 position = -1;
+    huge->tell(&position);
+    EXPECT_EQ(position == 0, !sizeHidden);
+    EXPECT_EQ(plug->GetParam(TestPlug::kGain)->Value(), 3.0);
+  }
+  // Exactly the cap, behind a prefix the host has already read: what is left counts.
+  std::vector<char> atCap(16 * 1024 * 1024 + 100, '\0');
+  auto capped = vst3host::MakeHostObject<vst3host::MemoryStream>(atCap);
+  capped->seek(100, Steinberg::kIBSeekSet, nullptr);
+  EXPECT_EQ(component->setState(capped.Get()), kResultOk);
+  EXPECT_EQ(plug->GetParam(TestPlug::kGain)->Value(), 0.0);
   EXPECT_EQ(component->setState(nullptr), kInvalidArgument);
   EXPECT_EQ(component->getState(nullptr), kInvalidArgument);
+}
+
+namespace {
+
+// Records, at every read, whether another thread could take the module-wide UI lock meanwhile.
+class LockProbingStream : public vst3host::MemoryStream {
+public:
+  using MemoryStream::MemoryStream;
+  tresult PLUGIN_API read(void* buffer, int32 numBytes, int32* numBytesRead) override {
+    const bool free = std::async(std::launch::async, [] {
+                        const bool locked = iplug::UiLock().try_lock();
+                        if (locked)
+                          iplug::UiLock().unlock();
+                        return locked;
+                      }).get();
+    lockFreeDuringReads = lockFreeDuringReads && free;
+    return MemoryStream::read(buffer, numBytes, numBytesRead);
+  }
+  bool lockFreeDuringReads = true;
+};
+
+} // namespace
+
+// However long a host takes to hand its bytes over, no instance's UI waits for it.
+TEST(StateRestore, TheHostsStreamIsReadOutsideTheUiLock) {
+  auto* plug = new TestPlug;
+  plug->StopIdleTimer(); // its ticks take the lock too
+  auto component = vst3host::ComPtr<IComponent>::Adopt(static_cast<IComponent*>(plug));
+  component->initialize(nullptr);
+  auto stream = vst3host::MakeHostObject<LockProbingStream>(std::vector<char>(3 * 8 + 4, '\0'));
+  EXPECT_EQ(component->setState(stream.Get()), kResultOk);
+  EXPECT_TRUE(stream->lockFreeDuringReads);
+  component->terminate();
 }

@@ -42,17 +42,22 @@ public:
     int frames, connectedIn, connectedOut;
   };
 
-  // Doubles every sample so that processing is told apart from the bypass copy.
+  // Multiplies every sample by `factor` (2 unless a test changes it), so that processing is told apart
+  // from the bypass copy.
   void ProcessBlock(iplug::sample** inputs, iplug::sample** outputs, int nFrames) override {
     blocks.push_back({nFrames, NChannelsConnected(iplug::ERoute::kInput), NChannelsConnected(iplug::ERoute::kOutput)});
     for (int c = 0; c < MaxNChannels(iplug::ERoute::kOutput); ++c)
       for (int i = 0; i < nFrames; ++i)
-        outputs[c][i] = 2.0 * inputs[c][i];
+        outputs[c][i] = factor * inputs[c][i];
   }
   void OnParamChange(int idx, iplug::EParamSource source, int offset) override {
     changes.push_back(Line("change ", std::to_string(idx), " src ", std::to_string(source), " @", std::to_string(offset)));
   }
-  void OnReset() override { ++resets; }
+  void OnReset() override {
+    ++resets;
+    if (onReset)
+      onReset();
+  }
   void OnIdle() override {
     if (onIdle)
       onIdle();
@@ -61,7 +66,9 @@ public:
   std::vector<Block> blocks;
   std::vector<std::string> changes;
   int resets = 0;
+  double factor = 2.0;
   std::function<void()> onIdle;
+  std::function<void()> onReset;
 };
 
 // Holds the UI lock for the whole test, as if every call came from the host's UI thread, so that the

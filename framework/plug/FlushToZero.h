@@ -1,12 +1,15 @@
-// Scoped flush-to-zero and denormals-are-zero for the duration of an audio block.
+// Scoped flush-to-zero and denormals-are-zero around the work on an audio block.
 #pragma once
 
 #include <xmmintrin.h>
 
-// Denormals in the feedback loops and filters would cost hundreds of cycles each; the host's own
-// floating-point mode is restored when the scope ends.
+namespace iplug {
+
+// Covers the conversion of 32-bit blocks back to float as well as the plug-in's processing: a double
+// tail that falls below the smallest normal float would otherwise reach the host as subnormal floats.
+// The host's own floating-point mode is restored when the scope ends.
 class ScopedFlushToZero {
- public:
+public:
   static constexpr unsigned kFlushToZero = 0x8000;
   static constexpr unsigned kDenormalsAreZero = 0x0040;
 
@@ -16,6 +19,8 @@ class ScopedFlushToZero {
   ScopedFlushToZero(const ScopedFlushToZero&) = delete;
   ScopedFlushToZero& operator=(const ScopedFlushToZero&) = delete;
 
- private:
+private:
   unsigned mSaved;
 };
+
+} // namespace iplug
