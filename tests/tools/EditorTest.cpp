@@ -5,6 +5,7 @@
 #include "Screenshot.h"
 #include "XvfbServer.h"
 
+#include "host/AudioBlock.h"
 #include "host/MemoryStream.h"
 #include "host/PluginEditor.h"
 
@@ -250,11 +251,15 @@ TEST_F(EditorTest, OpensAtTheScaleOfTheRestoredProject) {
 }
 
 TEST_F(EditorTest, APersonUsesTheWholeEditor) {
+  // Processing, so that taps are timed by the audio between them.
+  ASSERT_EQ(mPlugin->Setup(48000, 480), kResultOk);
+  ASSERT_EQ(mPlugin->SetActive(true), kResultOk);
+  ASSERT_EQ(mPlugin->SetProcessing(true), kResultOk);
   OpenEditor();
   ASSERT_TRUE(mEditor->Loop().RunUntil([&] { return ScreenPixel(500, 410) == kEditorBackground; }, 5000));
   mEditor->Loop().RunFor(200);
   mPlugin->Handler().TakeEdits();
-  constexpr Steinberg::Vst::ParamID kFeedback = 7, kSync = 5;
+  constexpr Steinberg::Vst::ParamID kTimeL = 1, kSync = 5, kFeedback = 7, kTap = 14;
 
   // Turn FEEDBACK up: one gesture, and its caption shows the new value.
   const std::string feedbackCaption = AreaPixels(380, 368, 72, 14);
@@ -286,14 +291,24 @@ TEST_F(EditorTest, APersonUsesTheWholeEditor) {
   EXPECT_EQ(TakeEdits(), (std::vector<std::string>{"begin 5", "perform 5", "end 5"}));
   EXPECT_NE(AreaPixels(232, 368, 76, 14), timeLCaption);
 
-  // TAP four times: four taps reach the host.
+  // TAP four times, a quarter of a second of audio apart: each tap reaches the host and is let go
+  // again, and the taps set TIME L (TIME R follows it through Link) on screen and in the host.
+  const std::string timeLValue = AreaPixels(232, 368, 76, 14);
+  vst3host::AudioBlock block(2, 2, 480);
   for (int i = 0; i < 4; ++i) {
     Click(510, 330);
-    mEditor->Loop().RunFor(120);
+    for (int b = 0; b < 25; ++b) // 25 x 480 frames at 48 kHz
+      ASSERT_EQ(block.Process(*mPlugin->Processor(), 480), kResultOk);
+    mEditor->Loop().RunFor(60);
   }
-  edits = TakeEdits();
-  EXPECT_EQ(std::count(edits.begin(), edits.end(), "perform 14"), 4);
-  EXPECT_EQ(std::count(edits.begin(), edits.end(), "begin 14"), std::count(edits.begin(), edits.end(), "end 14"));
+  int taps = 0, releases = 0;
+  for (const auto& edit : mPlugin->Handler().TakeEdits())
+    if (edit.kind == vst3host::ComponentHandler::EditKind::kPerform && edit.id == kTap)
+      ++(edit.value > 0.5 ? taps : releases);
+  EXPECT_EQ(taps, 4);
+  EXPECT_EQ(releases, 4);
+  EXPECT_NEAR(PlainValue(kTimeL), 250, 1);
+  EXPECT_NE(AreaPixels(232, 368, 76, 14), timeLValue);
 
   // Save a preset through the bar's entry: the file is written and the bar shows its name.
   const std::string nameBox = AreaPixels(50, 6, 190, 20);
