@@ -150,13 +150,10 @@ protected:
     delay.OpenWindow(nullptr);
     return static_cast<IGraphicsHeadless&>(*delay.GetUI());
   }
-  // What the idle handler's restyle does with the controls.
-  void Restyle(IGraphics& ui) {
-    delay.ForgetLinkedControls();
-    ui.RemoveAllControls();
-    delay.LayoutEditor(&ui);
-    delay.SendCurrentParamValuesFromDelegate();
-    ui.SetAllControlsDirty();
+  // A new accent colour: the next idle tick rebuilds the editor.
+  void Restyle(int accentIndex) {
+    delay.SetAccentSetting(accentIndex);
+    delay.TickIdle();
   }
   IControl* Control(IGraphics& ui, int index) { return ui.GetControl(index); }
   void SetParamValue(int idx, double value) { delay.ChangeParamFromUI(idx, value); }
@@ -192,25 +189,33 @@ TEST_F(EditorLayoutTest, AttachesEveryControlInItsPlaceWithItsParameterAndTag) {
 }
 
 TEST_F(EditorLayoutTest, AReopenAndARestyleBuildTheSameEditorAndForgetTheOldControls) {
-  const std::vector<std::string> first = Signature(Open());
+  // Each compared after an idle tick, which writes the status line into the new controls.
+  Open();
+  delay.TickIdle();
+  const std::vector<std::string> first = Signature(*delay.GetUI());
   delay.CloseWindow();
   // With no editor, a change of Sync must not reach the controls of the closed one.
   SetParamValue(kSync, 0);
   delay.UpdateLinkedControls();
   SetParamValue(kSync, 1);
   IGraphicsHeadless& ui = Open();
+  delay.TickIdle();
   EXPECT_EQ(Signature(ui), first);
 
-  Restyle(ui);
-  EXPECT_EQ(Signature(ui), first);
+  const IControl* oldTimeLKnob = Control(ui, 15);
+  Restyle(3); // blue
+  ASSERT_NE(Control(ui, 15), oldTimeLKnob) << "rebuilt";
+  const std::vector<std::string> restyled = Signature(ui);
+  ASSERT_EQ(restyled.size(), first.size());
+  for (size_t i = 0; i < first.size(); ++i)
+    EXPECT_EQ(restyled[i], first[i]) << i;
   // The new controls follow Sync, not the removed ones.
   SetParamValue(kSync, 0);
   delay.UpdateLinkedControls();
   EXPECT_FALSE(Control(ui, 15)->IsHidden());
   EXPECT_TRUE(Control(ui, 17)->IsHidden());
 
-  delay.SetAccentSetting(3); // blue
-  Restyle(ui);
+  Restyle(0); // green
   EXPECT_FLOAT_EQ(ui.GetDrawScale(), 1.f);
   EXPECT_EQ(ui.NControls(), 61);
   EXPECT_FALSE(Control(ui, 15)->IsHidden()) << "the rebuilt rows start from the current Sync";
@@ -369,6 +374,14 @@ TEST_P(EditorPictureTest, ShowsPanelsDividersTitleHeadersAndTheDefaultValues) {
   // Sync and Link start on: both rows show "1/4", TIME R as a 45 % copy of TIME L. The area leaves
   // out the list mark at the caption's right end.
   EXPECT_TRUE(TextDrawnAt(ui, value, "1/4", IRECT(230, 368, 310, 382), kPanel, IRECT(250, 368, 290, 382)));
+  // The status line, written by the first idle tick.
+  delay.TickIdle();
+  ui.TickFrame();
+  EXPECT_TRUE(TextDrawnAt(ui, Text("Roboto-Regular", 12, IColor(77, 250, 250, 250)),
+                          "Quellmoor-delay 1.2.1 \xC2\xB7 0 samples latency \xC2\xB7 stereo in",
+                          IRECT(150, 421, 850, 437), kBackground, IRECT(300, 421, 700, 437)))
+      << "clear of the logo at the box's left end";
+
   // The logo's knob glyph, 22 px high: the coral pointer above its centre, the white arc at its left.
   EXPECT_TRUE(PixelNear(ui, 39, 424, IColor(255, 252, 120, 92), 12));
   EXPECT_GT(Brightest(ui, IRECT(29, 427, 33, 431), kBackground), 200);
