@@ -25,10 +25,13 @@ constexpr double kLn10 = 2.302585092994045684;
 void DelayEngine::Prepare(double sampleRate) {
   const double fs = dsp::EffectiveSampleRate(sampleRate);
   mSampleRate = fs;
-  const auto length = static_cast<std::uint64_t>(std::ceil(std::max(kLineSizingRate, fs) * kMaxDelaySeconds)) + 8;
-  mLineLength = std::max(mLineLength, length);
-  mLeft.Allocate(mLineLength);
-  mRight.Allocate(mLineLength);
+  const auto capacity = static_cast<std::uint64_t>(std::ceil(std::max(kLineSizingRate, fs) * kMaxDelaySeconds)) + 8;
+  mLineLength = std::max(mLineLength, capacity);
+  // Storage for the highest rate, so that a later rate up to it never reallocates, but wrapped at the length
+  // this rate needs, so that only that part of it is ever touched.
+  const auto length = static_cast<std::uint64_t>(std::ceil(fs * kMaxDelaySeconds)) + 8;
+  mLeft.Allocate(mLineLength, length);
+  mRight.Allocate(mLineLength, length);
 
   mSmoothCoef = dsp::OnePoleCoef(0.02, fs);
   mWowStep = kTwoPi * kWowHz / fs;

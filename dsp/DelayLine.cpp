@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace {
 
@@ -14,14 +15,25 @@ bool FitsInFloat(double x) noexcept {
 
 }  // namespace
 
-void DelayLine::Allocate(std::uint64_t length) {
-  mRing.assign(length, 0.0f);
-  if (mWriteIndex >= length) mWriteIndex = 0;
-  mFilled = std::min(mFilled, length);
+void DelayLine::Allocate(std::uint64_t capacity, std::uint64_t length) {
+  capacity = std::max(capacity, length);
+  if (capacity > mCapacity) {
+    // Fresh zero pages: nothing is filled by hand, and untouched pages never become resident.
+    float* ring = static_cast<float*>(std::calloc(capacity, sizeof(float)));
+    if (ring == nullptr) throw std::bad_alloc();
+    mRing.reset(ring);
+    mCapacity = capacity;
+    mLength = 0;
+  }
+  if (length != mLength) {
+    mLength = length;
+    mWriteIndex = 0;
+    mFilled = 0;
+  }
 }
 
 double DelayLine::SetDelay(double delaySamples, double sampleRate, double minDelaySamples, bool snap) noexcept {
-  const double length = static_cast<double>(mRing.size());
+  const double length = static_cast<double>(mLength);
   const double upper = std::min(length - 4.0, 6.0 * sampleRate);
   const double lower = std::max(minDelaySamples, 0.001 * sampleRate);
   // A delay that is not a number counts as 0, the shortest delay.
@@ -38,13 +50,13 @@ double DelayLine::SetDelay(double delaySamples, double sampleRate, double minDel
 
 void DelayLine::Push(double x) noexcept {
   mRing[mWriteIndex] = FitsInFloat(x) ? static_cast<float>(x) : 0.0f;
-  if (++mWriteIndex == mRing.size()) mWriteIndex = 0;
-  if (mFilled < mRing.size()) ++mFilled;
+  if (++mWriteIndex == mLength) mWriteIndex = 0;
+  if (mFilled < mLength) ++mFilled;
 }
 
 void DelayLine::AddAt(std::uint64_t age, double x) noexcept {
   if (!FitsInFloat(x)) return;
-  const std::uint64_t length = mRing.size();
+  const std::uint64_t length = mLength;
   const std::uint64_t back = age < length ? age : age % length;  // no division in the usual case
   float& slot = mRing[mWriteIndex >= back ? mWriteIndex - back : mWriteIndex + length - back];
   const float sum = static_cast<float>(x) + slot;
@@ -54,7 +66,7 @@ void DelayLine::AddAt(std::uint64_t age, double x) noexcept {
 double DelayLine::Tap(std::int64_t position) const noexcept {
   const std::int64_t age = static_cast<std::int64_t>(mWriteIndex) - position;
   if (age < 1 || age > static_cast<std::int64_t>(mFilled)) return 0.0;
-  const auto length = static_cast<std::int64_t>(mRing.size());
+  const auto length = static_cast<std::int64_t>(mLength);
   std::int64_t slot = position % length;
   if (slot < 0) slot += length;
   return mRing[static_cast<std::size_t>(slot)];
@@ -69,7 +81,7 @@ double DelayLine::ReadCubic(double modulation) noexcept {
 
   double ym1, y0, y1, y2;
   const auto newestAge = static_cast<std::int64_t>(mWriteIndex) - (i + 2);
-  const auto length = static_cast<std::int64_t>(mRing.size());
+  const auto length = static_cast<std::int64_t>(mLength);
   if (newestAge >= 1 && newestAge + 3 <= static_cast<std::int64_t>(mFilled) && i - 1 >= 0 && i + 2 < length) {
     // All four taps readable and no wrap: the common case, read straight from the ring.
     const float* taps = &mRing[static_cast<std::size_t>(i - 1)];
