@@ -34,4 +34,6 @@ private:
   double mGainDb = 0.0;
   std::int64_t mHoldSamples = 0;  // 100 ms after the last trigger
   std::int64_t mHoldCounter = 0;
+  double mLinearGainDb = 0.0;  // the level mLinearGain was computed for
+  double mLinearGain = 1.0;
 };

@@ -120,6 +120,15 @@ void WidthProcessor::Detect(float m, float s) noexcept {
 
 void WidthProcessor::Process(const double* inL, const double* inR, double* outL, double* outR,
                              std::int32_t frames) noexcept {
+  // At no width, with the gains settled and no detector to feed, the stage adds nothing to either side.
+  if (mAmount == 0.0f && mSideGain == 1.0f && mDecorGain == 0.0f && (mMode != 0 || mMonoInput)) {
+    mDecorActive = false;
+    for (std::int32_t i = 0; i < frames; ++i) {
+      outL[i] = inL[i];
+      outR[i] = inR[i];
+    }
+    return;
+  }
   for (std::int32_t i = 0; i < frames; ++i) {
     const double left = inL[i];
     const double right = inR[i];

@@ -103,7 +103,7 @@ struct Chain {
 
   void ProcessFrame(double inL, double inR, double& outL, double& outR) {
     double xL = inL, xR = inR;
-    Saturator::ProcessPair(saturatorLeft, saturatorRight, xL, xR);
+    Saturator::ProcessPairBlock(saturatorLeft, saturatorRight, &xL, &xR, nullptr, nullptr, 1);
     StereoSample wet = engine.ProcessFrame(xL, xR);
     width.Process(&wet.left, &wet.right, &wet.left, &wet.right, 1);
     const double duck = ducker.Process(std::max(std::fabs(inL), std::fabs(inR)));
@@ -151,7 +151,7 @@ void BM_SaturatorPair(benchmark::State& state, ChainSettings (*settings)()) {
   std::size_t i = 0;
   for (auto _ : state) {
     double l = in[2 * i], r = in[2 * i + 1];
-    Saturator::ProcessPair(left, right, l, r);
+    Saturator::ProcessPairBlock(left, right, &l, &r, nullptr, nullptr, 1);
     benchmark::DoNotOptimize(l);
     benchmark::DoNotOptimize(r);
     i = (i + 1) % kInputFrames;

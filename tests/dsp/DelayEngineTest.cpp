@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -306,11 +308,13 @@ TEST(DelayEngine, ProcessingAndSettingsChangesDoNotAllocate) {
       left.SetDriveDb(block);
       right.SetDriveDb(-block);
       engine.SetParams(settings);
+      std::array<double, 512> l, r, driven;
       for (int n = 0; n < 512; ++n) {
-        double l = 0.3 * std::sin(n * 0.01), r = 0.2;
-        Saturator::ProcessPair(left, right, l, r);
-        engine.ProcessFrame(l, r);
+        l[n] = 0.3 * std::sin(n * 0.01);
+        r[n] = 0.2;
       }
+      Saturator::ProcessPairBlock(left, right, l.data(), r.data(), driven.data(), nullptr, 512);
+      for (int n = 0; n < 512; ++n) engine.ProcessFrame(l[n], r[n]);
       if (block == 10) engine.Reset();
     }
   });

@@ -203,14 +203,31 @@ TEST(Saturator, DrivenSampleShowsTheRecordEqualisation) {
   EXPECT_GT(drivenPeak(10000.0), drivenPeak(1000.0));
 }
 
-TEST(Saturator, PairProcessingEqualsTwoSingleStages) {
+TEST(Saturator, BlocksOfAnySplitEqualSampleBySampleProcessing) {
+  // Blocks run stage by stage in chunks of frames with wide vectors; every value must still come out bit for
+  // bit as one sample at a time gives it, alone or as one of a pair, whatever the block lengths.
   const std::vector<double> left = Noise(5000, 0.8), right = Noise(5000, 0.3);
-  Saturator a = Prepared(12.0), b = Prepared(-3.0), pairA = Prepared(12.0), pairB = Prepared(-3.0);
+  Saturator a = Prepared(12.0), b = Prepared(-3.0);
+  std::vector<double> expectedLeft, expectedRight;
   for (std::size_t n = 0; n < left.size(); ++n) {
-    double l = left[n], r = right[n];
-    Saturator::ProcessPair(pairA, pairB, l, r);
-    ASSERT_EQ(l, a.Process(left[n])) << n;
-    ASSERT_EQ(r, b.Process(right[n])) << n;
+    expectedLeft.push_back(a.Process(left[n]));
+    expectedRight.push_back(b.Process(right[n]));
+  }
+  for (std::size_t blockFrames : {1u, 3u, 32u, 63u, 64u, 65u, 512u, 5000u}) {
+    SCOPED_TRACE(blockFrames);
+    Saturator pairA = Prepared(12.0), pairB = Prepared(-3.0), single = Prepared(12.0);
+    std::vector<double> l = left, r = right, alone = left, drivenL(left.size()), drivenR(left.size());
+    for (std::size_t start = 0; start < l.size(); start += blockFrames) {
+      const auto count = static_cast<std::int32_t>(std::min(blockFrames, l.size() - start));
+      Saturator::ProcessPairBlock(pairA, pairB, &l[start], &r[start], &drivenL[start], &drivenR[start], count);
+      single.ProcessBlock(&alone[start], nullptr, count);
+      ASSERT_EQ(pairA.GetDrivenSample(), drivenL[start + count - 1]);
+    }
+    for (std::size_t n = 0; n < left.size(); ++n) {
+      ASSERT_EQ(l[n], expectedLeft[n]) << n;
+      ASSERT_EQ(r[n], expectedRight[n]) << n;
+      ASSERT_EQ(alone[n], expectedLeft[n]) << n;
+    }
   }
 }
 
