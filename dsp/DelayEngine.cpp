@@ -19,6 +19,18 @@ constexpr double kMaxDelaySeconds = 6.05;      // what the rings hold: 6 s of de
 constexpr double kLineSizingRate = 192000.0;   // rings are sized for at least this rate
 constexpr double kEnvelopeFloor = 1e-9;
 constexpr double kLn10 = 2.302585092994045684;
+constexpr std::uint32_t kPhasorSyncFrames = 256;
+
+// e^x for the flutter gain, where |x| <= 2 x 0.52 / 20 x ln 10 < 0.12: the Taylor series to x^10, whose
+// remainder is below 2e-18, by Horner's scheme; it agrees with exp to about one unit in the last place.
+double FlutterExp(double x) noexcept {
+  constexpr double kInverseFactorials[] = {1.0,          1.0,           1.0 / 2,        1.0 / 6,
+                                           1.0 / 24,     1.0 / 120,     1.0 / 720,      1.0 / 5040,
+                                           1.0 / 40320,  1.0 / 362880,  1.0 / 3628800};
+  double sum = kInverseFactorials[10];
+  for (int k = 9; k >= 0; --k) sum = sum * x + kInverseFactorials[k];
+  return sum;
+}
 
 }  // namespace
 
@@ -36,6 +48,10 @@ void DelayEngine::Prepare(double sampleRate) {
   mSmoothCoef = dsp::OnePoleCoef(0.02, fs);
   mWowStep = kTwoPi * kWowHz / fs;
   mFlutterStep = kTwoPi * kFlutterHz / fs;
+  mWowStepSin = std::sin(mWowStep);
+  mWowStepCos = std::cos(mWowStep);
+  mFlutterStepSin = std::sin(mFlutterStep);
+  mFlutterStepCos = std::cos(mFlutterStep);
   // A delay swing of D sin(2 pi 19 t) changes the playback rate by up to D 2 pi 19 / fs; this depth makes
   // that 1.1 cents per unit of wobble.
   mWowDepth = (std::pow(2.0, kWowCentsPerWobble / 1200.0) - 1.0) * fs / (kTwoPi * kWowHz);
@@ -51,8 +67,17 @@ void DelayEngine::Reset() noexcept {
   mLeft.ClearHistory();
   mRight.ClearHistory();
   mWowPhase = mFlutterPhase = 0.0;
+  SyncPhasors();
   mInputEnv = mEchoEnv = 0.0;
   mSnapNext = true;
+}
+
+void DelayEngine::SyncPhasors() noexcept {
+  mWowSin = std::sin(mWowPhase);
+  mWowCos = std::cos(mWowPhase);
+  mFlutterSin = std::sin(mFlutterPhase);
+  mFlutterCos = std::cos(mFlutterPhase);
+  mFramesToSync = kPhasorSyncFrames;
 }
 
 void DelayEngine::SetParams(const EngineSettings& settings) noexcept {
@@ -123,14 +148,23 @@ StereoSample DelayEngine::ProcessFrame(double inL, double inR) noexcept {
   mFeedbackGain = dsp::Glide(mFeedbackGain, mFeedbackTarget, mSmoothCoef);
   mWobble = dsp::Glide(mWobble, mWobbleTarget, mSmoothCoef);
 
-  const double mod = std::sin(mWowPhase) * mWobble * mWowDepth;
-  // 10^(dB / 20) as exp: the exponent is at most 0.052, so this matches pow to the last bit or so.
-  const double flutter =
-      mWobble == 0.0 ? 1.0 : std::exp(std::sin(mFlutterPhase) * mWobble * kFlutterDbPerWobble / 20.0 * kLn10);
+  const double mod = mWowSin * mWobble * mWowDepth;
+  // 10^(dB / 20) as e^x: the exponent is at most 0.052, so this matches pow to the last bit or so.
+  const double flutter = mWobble == 0.0 ? 1.0 : FlutterExp(mFlutterSin * mWobble * kFlutterDbPerWobble / 20.0 * kLn10);
   mWowPhase += mWowStep;
   if (mWowPhase > kTwoPi) mWowPhase -= kTwoPi;
   mFlutterPhase += mFlutterStep;
   if (mFlutterPhase > kTwoPi) mFlutterPhase -= kTwoPi;
+  if (--mFramesToSync == 0) {
+    SyncPhasors();
+  } else {
+    const double wowSin = mWowSin * mWowStepCos + mWowCos * mWowStepSin;
+    mWowCos = mWowCos * mWowStepCos - mWowSin * mWowStepSin;
+    mWowSin = wowSin;
+    const double flutterSin = mFlutterSin * mFlutterStepCos + mFlutterCos * mFlutterStepSin;
+    mFlutterCos = mFlutterCos * mFlutterStepCos - mFlutterSin * mFlutterStepSin;
+    mFlutterSin = flutterSin;
+  }
 
   const double u = mLeft.Tone().Process(mLeft.ReadCubic(mod) * flutter);
   double v = mRight.ReadCubic(mod);

@@ -39,6 +39,7 @@ public:
 private:
   double LoopGain() noexcept;
   double SilentLoopLimit() noexcept;
+  void SyncPhasors() noexcept;
 
   DelayLine mLeft;
   DelayLine mRight;
@@ -64,6 +65,17 @@ private:
   double mFlutterPhase = 0.0;
   double mWowStep = 0.0;
   double mFlutterStep = 0.0;
+  // sin and cos of the two phases, turned by the step's rotation every frame and taken afresh from the
+  // phases every kPhasorSyncFrames frames, before rounding could build up.
+  double mWowSin = 0.0;
+  double mWowCos = 1.0;
+  double mFlutterSin = 0.0;
+  double mFlutterCos = 1.0;
+  double mWowStepSin = 0.0;
+  double mWowStepCos = 1.0;
+  double mFlutterStepSin = 0.0;
+  double mFlutterStepCos = 1.0;
+  std::uint32_t mFramesToSync = 0;
   double mLastLowCutHz = -1.0;
   double mLastHighCutHz = -1.0;
   double mLastToneHz = -1.0;

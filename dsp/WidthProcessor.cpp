@@ -118,6 +118,10 @@ void WidthProcessor::Detect(float m, float s) noexcept {
   }
 }
 
+void WidthProcessor::Analyse(double left, double right) noexcept {
+  if (mMode == 0 && !mMonoInput) Detect(static_cast<float>((left + right) * 0.5), static_cast<float>((left - right) * 0.5));
+}
+
 void WidthProcessor::Process(const double* inL, const double* inR, double* outL, double* outR,
                              std::int32_t frames) noexcept {
   // At no width, with the gains settled and no detector to feed, the stage adds nothing to either side.
@@ -140,10 +144,12 @@ void WidthProcessor::Process(const double* inL, const double* inR, double* outL,
     if (mMode == 0 && !mMonoInput) Detect(m, s);
 
     const GainTargets targets = Targets();
-    mSideGain = dsp::Glide(mSideGain, targets.side, mSmoothCoef);
-    mDecorGain = dsp::Glide(mDecorGain, targets.decor, mSmoothCoef);
-    if (std::fabs(mSideGain - targets.side) < kSnapDistance) mSideGain = targets.side;
-    if (std::fabs(mDecorGain - targets.decor) < kSnapDistance) mDecorGain = targets.decor;
+    if (mSideGain != targets.side || mDecorGain != targets.decor) {  // settled gains would glide onto themselves
+      mSideGain = dsp::Glide(mSideGain, targets.side, mSmoothCoef);
+      mDecorGain = dsp::Glide(mDecorGain, targets.decor, mSmoothCoef);
+      if (std::fabs(mSideGain - targets.side) < kSnapDistance) mSideGain = targets.side;
+      if (std::fabs(mDecorGain - targets.decor) < kSnapDistance) mDecorGain = targets.decor;
+    }
 
     double v = static_cast<double>(mSideGain - 1.0f) * side;
     if (mDecorGain > 0.0f) {

@@ -186,9 +186,11 @@ void BlockProcessor::ProcessFrames(const double* const* inputs, int32_t inputCha
   int32_t configuredMono = -1;  // the width stage is configured again only when the verdict changes
   double outputGainDb = 0.0;    // the output gain is computed again only when its level moves
   double outputGain = 1.0;
-  // Chunks of frames: the drive stages run stage by stage over a whole chunk, the rest frame by frame.
+  // Chunks of frames: the drive stages run stage by stage over a whole chunk and the width stage over runs of
+  // frames with one verdict; the rest goes frame by frame.
   constexpr int32_t kChunkFrames = 64;
-  std::array<double, kChunkFrames> dryL, dryR, drivenL, drivenR, meterL, meterR;
+  std::array<double, kChunkFrames> dryL, dryR, drivenL, drivenR, meterL, meterR, wetL, wetR;
+  std::array<bool, kChunkFrames> treatAsMono;
   for (int32_t start = 0; start < frames; start += kChunkFrames) {
     const int32_t count = std::min(kChunkFrames, frames - start);
     for (int32_t n = 0; n < count; ++n) {
@@ -211,24 +213,28 @@ void BlockProcessor::ProcessFrames(const double* const* inputs, int32_t inputCha
     }
 
     for (int32_t n = 0; n < count; ++n) {
+      if (analyse) mInputAnalyser.Analyse(dryL[n], dryR[n]);
+      treatAsMono[n] = leftOnly || !stereoIn || (mode == InputMode::kAuto && mInputAnalyser.IsMono());
+      const StereoSample wet = mDelayEngine.ProcessFrame(drivenL[n], drivenR[n]);
+      wetL[n] = wet.left;
+      wetR[n] = wet.right;
+    }
+    if (start == 0) mShared.monoDetected.store(treatAsMono[0]);
+    // The width stage over runs of frames with the same verdict.
+    for (int32_t runStart = 0, runEnd = 0; runStart < count && outputChannels > 1; runStart = runEnd) {
+      runEnd = runStart + 1;
+      while (runEnd < count && treatAsMono[runEnd] == treatAsMono[runStart]) ++runEnd;
+      if (configuredMono != static_cast<int32_t>(treatAsMono[runStart])) {
+        configuredMono = treatAsMono[runStart];
+        mWetWidth.Configure({widthAmount, treatAsMono[runStart] ? kWidthMono : kWidthStereo});
+      }
+      mWetWidth.Process(&wetL[runStart], &wetR[runStart], &wetL[runStart], &wetR[runStart], runEnd - runStart);
+    }
+
+    for (int32_t n = 0; n < count; ++n) {
       const int32_t i = start + n;
       const double inL = dryL[n];
       const double inR = dryR[n];
-
-      if (analyse) {
-        double left = inL;
-        double right = inR;
-        mInputAnalyser.Process(&left, &right, &left, &right, 1);  // only its detector matters
-      }
-      const bool treatAsMono = leftOnly || !stereoIn || (mode == InputMode::kAuto && mInputAnalyser.IsMono());
-      if (i == 0) mShared.monoDetected.store(treatAsMono);
-      if (configuredMono != static_cast<int32_t>(treatAsMono)) {
-        configuredMono = treatAsMono;
-        mWetWidth.Configure({widthAmount, treatAsMono ? kWidthMono : kWidthStereo});
-      }
-
-      auto [wetL, wetR] = mDelayEngine.ProcessFrame(drivenL[n], drivenR[n]);
-      if (outputChannels > 1) mWetWidth.Process(&wetL, &wetR, &wetL, &wetR, 1);
 
       const double key = (leftOnly || !stereoIn) ? std::abs(inL) : std::max(std::abs(inL), std::abs(inR));
       const double duck = mDucker.Process(key);
@@ -244,9 +250,9 @@ void BlockProcessor::ProcessFrames(const double* const* inputs, int32_t inputCha
                                       : std::max(mBypassFade - mBypassFadeStep, 0.0);
 
       // The dry part is the untouched input in every input mode.
-      double outL = dryGain * inL + wetGain * wetL;
-      double outR = dryGain * inR + wetGain * wetR;
-      if (outputChannels < 2 && monoSum) outL += wetGain * wetR;  // keep ping-pong's right echoes
+      double outL = dryGain * inL + wetGain * wetL[n];
+      double outR = dryGain * inR + wetGain * wetR[n];
+      if (outputChannels < 2 && monoSum) outL += wetGain * wetR[n];  // keep ping-pong's right echoes
 
       if (mOutputGainCurrentDb != mOutputGainTargetDb) {
         mOutputGainCurrentDb += (mOutputGainTargetDb - mOutputGainCurrentDb) * mOutputGainCoef;
