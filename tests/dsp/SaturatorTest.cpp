@@ -1,6 +1,7 @@
 // Drive stage: latency, half-band taps, clip curve, drive smoothing, and agreement with the direct algorithm.
 #include "Saturator.h"
 
+#include "ReferenceSaturator.h"
 #include "SignalMeasure.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@
 
 namespace {
 
+using dsptest::ReferenceSaturator;
+
 constexpr double kFs = 48000.0;
 
 std::vector<double> Noise(std::size_t frames, double amplitude) {
@@ -20,51 +23,7 @@ std::vector<double> Noise(std::size_t frames, double amplitude) {
   return s;
 }
 
-dsp::BiquadCoefficients DesignAt48k(const BiquadSpec& s) {
-  switch (s.type) {
-    case 0: return dsp::DesignHighPass(s.freqHz, s.q, kFs);
-    case 1: return dsp::DesignPeaking(s.freqHz, s.q, s.gainDb, kFs);
-    default: return dsp::DesignHighShelf(s.freqHz, s.q, s.gainDb, kFs);
-  }
-}
-
-// The drive stage written out directly: modulo rings, all taps summed in order, the clip by its formula.
-class ReferenceSaturator {
-public:
-  explicit ReferenceSaturator(double driveDb) : mGain(std::pow(10.0, driveDb / 20.0)) {
-    for (std::size_t i = 0; i < 2; ++i) mPre[i].SetCoefficients(DesignAt48k(PreEmphasisSpecs[i]));
-    for (std::size_t i = 0; i < 5; ++i) mPost[i].SetCoefficients(DesignAt48k(DeEmphasisSpecs[i]));
-  }
-
-  double Process(double x) {
-    for (BiquadSection& s : mPre) x = s.Step(x);
-    x *= mGain;
-    const HalfbandTapArray& h = HalfbandTaps();
-    mUp[mUpIndex % 32] = x;
-    double even = 0.0;
-    for (std::size_t k = 0; k < 32; ++k) even += h[2 * k] * mUp[(mUpIndex + 32 - k) % 32];
-    even *= 2.0;
-    const double odd = mUp[(mUpIndex + 32 - 15) % 32];
-    ++mUpIndex;
-    mDown[mDownIndex] = Clip(even);
-    double out = 0.0;
-    for (std::size_t k = 0; k < 32; ++k) out += h[2 * k] * mDown[(mDownIndex + 64 - 2 * k) % 64];
-    out += h[31] * mDown[(mDownIndex + 64 - 31) % 64];
-    mDown[mDownIndex + 1] = Clip(odd);
-    mDownIndex = (mDownIndex + 2) % 64;
-    for (BiquadSection& s : mPost) out = s.Step(out);
-    return out / mGain;
-  }
-
-  static double Clip(double v) { return v / std::pow(1.0 + std::pow(std::fabs(v) / 0.41, 3.1), 1.0 / 3.1); }
-
-private:
-  double mGain;
-  BiquadSection mPre[2], mPost[5];
-  double mUp[32] = {};
-  double mDown[64] = {};
-  std::size_t mUpIndex = 0, mDownIndex = 0;
-};
+dsp::BiquadCoefficients DesignAt48k(const BiquadSpec& s) { return dsptest::DesignSpec(s, kFs); }
 
 Saturator Prepared(double driveDb, double sampleRate = kFs) {
   Saturator s;
@@ -78,7 +37,7 @@ TEST(Saturator, MatchesTheDirectAlgorithmAtEveryDrive) {
   for (double driveDb : {-18.0, 0.0, 6.0, 18.0}) {
     SCOPED_TRACE(driveDb);
     Saturator saturator = Prepared(driveDb);
-    ReferenceSaturator reference(driveDb);
+    ReferenceSaturator reference(driveDb, kFs);
     for (std::size_t n = 0; n < input.size(); ++n) {
       const double expected = reference.Process(input[n]);
       // Only rounding differs: the fast filters sum their taps in another order.
