@@ -85,7 +85,11 @@ void DelayEngine::SetParams(const EngineSettings& settings) noexcept {
   mFeedbackTarget = dsp::ClampFinite(settings.feedback, 0.0, kMaxFeedback, 0.0);
   mFeedbackExponent = std::isfinite(settings.feedbackExponent) ? settings.feedbackExponent : 1.0;
   mFeedbackCompress = std::isfinite(settings.feedbackCompress) ? settings.feedbackCompress : 0.0;
-  mCompressPower = mFeedbackTarget > 1e-6 ? std::log10(mFeedbackTarget) * (-20.0 * mFeedbackCompress) / 10.0 : 0.0;
+  if (mFeedbackTarget != mCompressFeedback || mFeedbackCompress != mCompressAmount) {  // not every block
+    mCompressFeedback = mFeedbackTarget;
+    mCompressAmount = mFeedbackCompress;
+    mCompressPower = mFeedbackTarget > 1e-6 ? std::log10(mFeedbackTarget) * (-20.0 * mFeedbackCompress) / 10.0 : 0.0;
+  }
   mWobbleTarget = dsp::ClampFinite(settings.wobble, 0.0, kMaxWobble, 0.0);
   if (mSnapNext) mWobble = mWobbleTarget;
 

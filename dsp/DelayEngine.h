@@ -51,6 +51,8 @@ private:
   double mFeedbackExponent = 1.0;
   double mFeedbackCompress = 0.0;
   double mCompressPower = 0.0;
+  double mCompressFeedback = 0.0;  // the feedback target and compression mCompressPower was computed for
+  double mCompressAmount = 0.0;
   double mInputEnv = 0.0;
   double mEchoEnv = 0.0;
   double mEnvRise = 1.0;    // 2 ms, both envelopes

@@ -195,7 +195,10 @@ void Saturator::Reset() noexcept {
 
 double Saturator::SetDriveDb(double driveDb) noexcept {
   const double db = dsp::ClampFinite(driveDb, -kMaxDriveDb, kMaxDriveDb, 0.0);
-  mGainTarget = std::pow(10.0, db / 20.0);
+  if (db != mGainTargetDb) {  // called every block: the power only when the drive moves
+    mGainTargetDb = db;
+    mGainTarget = std::pow(10.0, db / 20.0);
+  }
   if (mSnapNext) mGain = mGainTarget;
   mSnapNext = false;
   return mGainTarget;

@@ -94,6 +94,7 @@ private:
   std::array<BiquadSection, DeEmphasisSpecs.size()> mPost;
   double mGain = 1.0;
   double mGainTarget = 1.0;
+  double mGainTargetDb = 0.0;  // the drive mGainTarget was computed for
   double mSmoothCoef = 1.0;
   double mDrivenSample = 0.0;
   bool mSnapNext = true;

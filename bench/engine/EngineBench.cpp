@@ -31,7 +31,8 @@ BlockParameters HeavyParameters() {
   return parameters;
 }
 
-void ProcessBlock(benchmark::State& state, BlockParameters parameters, bool editorOpen) {
+void ProcessBlock(benchmark::State& state, BlockParameters parameters, bool editorOpen,
+                  int32_t blockFrames = kBlockFrames) {
   std::atomic<bool> tapPending{false}, resetRequest{false}, redetectRequest{false}, monoDetected{false},
       editor{editorOpen};
   std::atomic<int32_t> tapOffset{0}, inputMode{0}, meterFrames{0}, audioBlockCounter{0};
@@ -41,35 +42,41 @@ void ProcessBlock(benchmark::State& state, BlockParameters parameters, bool edit
                             monoDetected, editor, publishedTempo, meterPeak, meterSumSquares, meterFrames,
                             duckReductionDb, audioBlockCounter},
                            true);
-  processor.Reset(kSampleRate, 2, kBlockFrames, parameters);
+  processor.Reset(kSampleRate, 2, blockFrames, parameters);
 
   // Independent noise at about -12 dBFS on each side, so the input counts as stereo.
   std::mt19937 random(1);
   std::normal_distribution<double> noise(0.0, 0.25);
-  std::vector<double> left(kInputBlocks * kBlockFrames), right(left.size()), outL(kBlockFrames), outR(kBlockFrames);
+  std::vector<double> left(kInputBlocks * kBlockFrames), right(left.size()), outL(blockFrames), outR(blockFrames);
   for (size_t i = 0; i < left.size(); ++i) {
     left[i] = noise(random);
     right[i] = noise(random);
   }
   double* outputs[2] = {outL.data(), outR.data()};
+  const int blocks = kInputBlocks * kBlockFrames / blockFrames;
   int block = 0;
   for (auto _ : state) {
-    const double* inputs[2] = {left.data() + block * kBlockFrames, right.data() + block * kBlockFrames};
-    processor.Process(inputs, 2, outputs, 2, kBlockFrames, parameters);
+    const double* inputs[2] = {left.data() + block * blockFrames, right.data() + block * blockFrames};
+    processor.Process(inputs, 2, outputs, 2, blockFrames, parameters);
     benchmark::DoNotOptimize(outL.data());
     benchmark::DoNotOptimize(outR.data());
-    block = (block + 1) % kInputBlocks;
+    block = (block + 1) % blocks;
     meterPeak = 0.0f;  // what the idle handler does, so the peak keeps moving
   }
   // An inverted rate of frames: seconds per frame, shown in ns.
-  state.counters["ns_per_frame"] = benchmark::Counter(static_cast<double>(state.iterations()) * kBlockFrames,
+  state.counters["ns_per_frame"] = benchmark::Counter(static_cast<double>(state.iterations()) * blockFrames,
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_ProcessBlockDefault(benchmark::State& state) { ProcessBlock(state, DefaultParameters(), false); }
 void BM_ProcessBlockHeavy(benchmark::State& state) { ProcessBlock(state, HeavyParameters(), true); }
+// Small host blocks: the per-block work must stay small against the per-frame work.
+void BM_ProcessBlockDefault32(benchmark::State& state) { ProcessBlock(state, DefaultParameters(), false, 32); }
+void BM_ProcessBlockHeavy32(benchmark::State& state) { ProcessBlock(state, HeavyParameters(), true, 32); }
 BENCHMARK(BM_ProcessBlockDefault);
 BENCHMARK(BM_ProcessBlockHeavy);
+BENCHMARK(BM_ProcessBlockDefault32);
+BENCHMARK(BM_ProcessBlockHeavy32);
 
 // The longest prediction found: the longest delays at full feedback and drive, which run for
 // about 30 s of simulated audio before the echoes fall quiet.
