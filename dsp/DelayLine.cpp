@@ -67,8 +67,9 @@ double DelayLine::Tap(std::int64_t position) const noexcept {
   const std::int64_t age = static_cast<std::int64_t>(mWriteIndex) - position;
   if (age < 1 || age > static_cast<std::int64_t>(mFilled)) return 0.0;
   const auto length = static_cast<std::int64_t>(mLength);
-  std::int64_t slot = position % length;
-  if (slot < 0) slot += length;
+  // Read positions lie within one ring length of the write position; a division only beyond that.
+  std::int64_t slot = position < 0 ? position + length : position;
+  if (slot < 0 || slot >= length) slot = (position % length + length) % length;
   return mRing[static_cast<std::size_t>(slot)];
 }
 
@@ -89,6 +90,8 @@ double DelayLine::ReadCubic(double modulation) noexcept {
     y0 = taps[1];
     y1 = taps[2];
     y2 = taps[3];
+  } else if (newestAge > static_cast<std::int64_t>(mFilled)) {
+    return 0.0;  // none of the taps written since the history was cleared: the cubic of four zeros
   } else {
     ym1 = Tap(i - 1);
     y0 = Tap(i);
