@@ -150,6 +150,11 @@ bool RepeatsSimulator::Simulate(const RepeatsRequest& request, std::vector<Repea
   std::vector<int64_t> windowStart;
   for (const RepeatTap& tap : taps) windowStart.push_back(static_cast<int64_t>(std::nearbyint(kSampleRate * tap.timeSec)));
 
+  // The drive stage runs 50 ms past the burst; after that the engine input is silence.
+  std::vector<double> driven(static_cast<size_t>(burstLength + kDriveTailSamples), 0.0);
+  std::copy(burst.begin(), burst.end(), driven.begin());
+  mSaturator.ProcessBlock(driven.data(), nullptr, static_cast<int32_t>(driven.size()));
+
   double energy[2] = {0.0, 0.0};     // per side: left, right
   bool lastQuiet[2] = {false, false};
   size_t next = 0;                   // first tap not yet measured
@@ -157,9 +162,8 @@ bool RepeatsSimulator::Simulate(const RepeatsRequest& request, std::vector<Repea
     if (next == taps.size()) return true;
     if (i % kCancelCheckInterval == 0 && cancel && cancel()) return false;
 
-    const double dry = i < burstLength ? burst[static_cast<size_t>(i)] : 0.0;
-    const double driven = i < burstLength + kDriveTailSamples ? mSaturator.Process(dry) : 0.0;
-    const auto [outL, outR] = mEngine.ProcessFrame(driven, driven);
+    const double input = i < static_cast<int64_t>(driven.size()) ? driven[static_cast<size_t>(i)] : 0.0;
+    const auto [outL, outR] = mEngine.ProcessFrame(input, input);
 
     for (size_t t = next; t < taps.size() && windowStart[t] <= i; ++t) {
       if (i < windowStart[t] + window) energy[taps[t].right] += taps[t].right ? outR * outR : outL * outL;
