@@ -148,7 +148,7 @@ double DelayEngine::LoopGain() noexcept {
   return w;
 }
 
-StereoSample DelayEngine::ProcessFrame(double inL, double inR) noexcept {
+[[gnu::always_inline]] inline StereoSample DelayEngine::Step(double inL, double inR) noexcept {
   mFeedbackGain = dsp::Glide(mFeedbackGain, mFeedbackTarget, mSmoothCoef);
   mWobble = dsp::Glide(mWobble, mWobbleTarget, mSmoothCoef);
 
@@ -193,6 +193,17 @@ StereoSample DelayEngine::ProcessFrame(double inL, double inR) noexcept {
     mRight.AddAt(inputAge, inR);
   }
   return {u, v};
+}
+
+StereoSample DelayEngine::ProcessFrame(double inL, double inR) noexcept { return Step(inL, inR); }
+
+void DelayEngine::ProcessBlock(const double* inL, const double* inR, double* outL, double* outR,
+                               std::int32_t frames) noexcept {
+  for (std::int32_t i = 0; i < frames; ++i) {
+    const StereoSample out = Step(inL[i], inR[i]);
+    outL[i] = out.left;
+    outR[i] = out.right;
+  }
 }
 
 double DelayEngine::GetDelaySeconds(bool right) const noexcept {

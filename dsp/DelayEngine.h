@@ -21,7 +21,8 @@ struct StereoSample {
 //
 // Prepare is the only operation that allocates. Reset clears the signal state; the first SetParams after
 // either snaps delays, feedback and wobble to their targets, later ones glide. Per block the owner calls
-// SetLatency, SetParams, then ProcessFrame once per frame, all on the one thread that owns the instance.
+// SetLatency, SetParams, then ProcessFrame once per frame (or ProcessBlock), all on the one thread that owns the
+// instance.
 class DelayEngine {
 public:
   void Prepare(double sampleRate);
@@ -29,6 +30,8 @@ public:
   void SetLatency(std::uint64_t samples) noexcept { mLatency = samples; }
   void SetParams(const EngineSettings& settings) noexcept;
   StereoSample ProcessFrame(double inL, double inR) noexcept;
+  // ProcessFrame for each of `frames` frames.
+  void ProcessBlock(const double* inL, const double* inR, double* outL, double* outR, std::int32_t frames) noexcept;
 
   // Current read delay of one line in seconds.
   double GetDelaySeconds(bool right) const noexcept;
@@ -37,6 +40,7 @@ public:
   double SampleRate() const noexcept { return mSampleRate; }
 
 private:
+  StereoSample Step(double inL, double inR) noexcept;
   double LoopGain() noexcept;
   double SilentLoopLimit() noexcept;
   void SyncPhasors() noexcept;

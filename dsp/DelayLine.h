@@ -2,8 +2,10 @@
 // the write position with 4-point Catmull-Rom interpolation.
 #pragma once
 
+#include "DspCommon.h"
 #include "ToneFilter.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -42,6 +44,7 @@ public:
   double Delay() const noexcept { return mDelay; }
 
 private:
+  static bool FitsInFloat(double x) noexcept { return std::fabs(x) <= dsp::kFloatMax; }  // false for NaN too
   double Tap(std::int64_t position) const noexcept;
 
   struct FreeDeleter {
@@ -58,3 +61,52 @@ private:
   double mGlide = 1.0;
   ToneFilter mTone;
 };
+
+// Inline: the engine calls these for every frame.
+inline void DelayLine::Push(double x) noexcept {
+  mRing[mWriteIndex] = FitsInFloat(x) ? static_cast<float>(x) : 0.0f;
+  if (++mWriteIndex == mLength) mWriteIndex = 0;
+  if (mFilled < mLength) ++mFilled;
+}
+
+inline void DelayLine::AddAt(std::uint64_t age, double x) noexcept {
+  if (!FitsInFloat(x)) return;
+  const std::uint64_t length = mLength;
+  const std::uint64_t back = age < length ? age : age % length;  // no division in the usual case
+  float& slot = mRing[mWriteIndex >= back ? mWriteIndex - back : mWriteIndex + length - back];
+  const float sum = static_cast<float>(x) + slot;
+  if (std::isfinite(sum)) slot = sum;
+}
+
+inline double DelayLine::ReadCubic(double modulation) noexcept {
+  mDelay = dsp::Glide(mDelay, mTargetDelay, mGlide);
+  const double pos = static_cast<double>(mWriteIndex) - (mDelay + modulation);
+  const double floorPos = std::floor(pos);
+  const auto i = static_cast<std::int32_t>(floorPos);
+  const double t = pos - floorPos;
+
+  double ym1, y0, y1, y2;
+  const auto newestAge = static_cast<std::int64_t>(mWriteIndex) - (i + 2);
+  const auto length = static_cast<std::int64_t>(mLength);
+  if (newestAge >= 1 && newestAge + 3 <= static_cast<std::int64_t>(mFilled) && i - 1 >= 0 && i + 2 < length) {
+    // All four taps readable and no wrap: the common case, read straight from the ring.
+    const float* taps = &mRing[static_cast<std::size_t>(i - 1)];
+    ym1 = taps[0];
+    y0 = taps[1];
+    y1 = taps[2];
+    y2 = taps[3];
+  } else if (newestAge > static_cast<std::int64_t>(mFilled)) {
+    return 0.0;  // none of the taps written since the history was cleared: the cubic of four zeros
+  } else {
+    ym1 = Tap(i - 1);
+    y0 = Tap(i);
+    y1 = Tap(i + 1);
+    y2 = Tap(i + 2);
+  }
+
+  const double c0 = y0;
+  const double c1 = 0.5 * (y1 - ym1);
+  const double c2 = ym1 - 2.5 * y0 + 2.0 * y1 - 0.5 * y2;
+  const double c3 = 1.5 * (y0 - y1) + 0.5 * (y2 - ym1);
+  return ((c3 * t + c2) * t + c1) * t + c0;
+}

@@ -212,12 +212,10 @@ void BlockProcessor::ProcessFrames(const double* const* inputs, int32_t inputCha
       }
     }
 
+    mDelayEngine.ProcessBlock(drivenL.data(), drivenR.data(), wetL.data(), wetR.data(), count);
     for (int32_t n = 0; n < count; ++n) {
       if (analyse) mInputAnalyser.Analyse(dryL[n], dryR[n]);
       treatAsMono[n] = leftOnly || !stereoIn || (mode == InputMode::kAuto && mInputAnalyser.IsMono());
-      const StereoSample wet = mDelayEngine.ProcessFrame(drivenL[n], drivenR[n]);
-      wetL[n] = wet.left;
-      wetR[n] = wet.right;
     }
     if (start == 0) mShared.monoDetected.store(treatAsMono[0]);
     // The width stage over runs of frames with the same verdict.
