@@ -148,13 +148,7 @@ double DelayEngine::LoopGain() noexcept {
   return w;
 }
 
-[[gnu::always_inline]] inline StereoSample DelayEngine::Step(double inL, double inR) noexcept {
-  mFeedbackGain = dsp::Glide(mFeedbackGain, mFeedbackTarget, mSmoothCoef);
-  mWobble = dsp::Glide(mWobble, mWobbleTarget, mSmoothCoef);
-
-  const double mod = mWowSin * mWobble * mWowDepth;
-  // 10^(dB / 20) as e^x: the exponent is at most 0.052, so this matches pow to the last bit or so.
-  const double flutter = mWobble == 0.0 ? 1.0 : FlutterExp(mFlutterSin * mWobble * kFlutterDbPerWobble / 20.0 * kLn10);
+[[gnu::always_inline]] inline void DelayEngine::AdvancePhases() noexcept {
   mWowPhase += mWowStep;
   if (mWowPhase > kTwoPi) mWowPhase -= kTwoPi;
   mFlutterPhase += mFlutterStep;
@@ -169,6 +163,16 @@ double DelayEngine::LoopGain() noexcept {
     mFlutterCos = mFlutterCos * mFlutterStepCos - mFlutterSin * mFlutterStepSin;
     mFlutterSin = flutterSin;
   }
+}
+
+[[gnu::always_inline]] inline StereoSample DelayEngine::Step(double inL, double inR) noexcept {
+  mFeedbackGain = dsp::Glide(mFeedbackGain, mFeedbackTarget, mSmoothCoef);
+  mWobble = dsp::Glide(mWobble, mWobbleTarget, mSmoothCoef);
+
+  const double mod = mWowSin * mWobble * mWowDepth;
+  // 10^(dB / 20) as e^x: the exponent is at most 0.052, so this matches pow to the last bit or so.
+  const double flutter = mWobble == 0.0 ? 1.0 : FlutterExp(mFlutterSin * mWobble * kFlutterDbPerWobble / 20.0 * kLn10);
+  AdvancePhases();
 
   const double u = mLeft.Tone().Process(mLeft.ReadCubic(mod) * flutter);
   double v = mRight.ReadCubic(mod);
@@ -197,12 +201,47 @@ double DelayEngine::LoopGain() noexcept {
 
 StereoSample DelayEngine::ProcessFrame(double inL, double inR) noexcept { return Step(inL, inR); }
 
+std::int32_t DelayEngine::SilentFrames(const double* inL, const double* inR, std::int32_t frames) const noexcept {
+  std::int32_t silent = 0;
+  while (silent < frames && inL[silent] == 0.0 && inR[silent] == 0.0) ++silent;
+  if (silent == 0 || !mLeft.Tone().IsAtRest() || (mPingPong != 1 && !mRight.Tone().IsAtRest())) return 0;
+  // The wow moves the reads by at most wobble x depth samples while the wobble glides to its target.
+  const double modulation = std::max(mWobble, mWobbleTarget) * mWowDepth;
+  silent = mLeft.SilentReads(modulation, silent);
+  return mRight.SilentReads(modulation, silent);
+}
+
+void DelayEngine::SkipSilentFrames(std::int32_t frames) noexcept {
+  // Everything a frame of silent input and silent reads changes: the glides, the phases and the envelopes (m
+  // and e are 0); every write is a 0, and the loop gain only multiplies zeros.
+  for (std::int32_t i = 0; i < frames; ++i) {
+    mFeedbackGain = dsp::Glide(mFeedbackGain, mFeedbackTarget, mSmoothCoef);
+    mWobble = dsp::Glide(mWobble, mWobbleTarget, mSmoothCoef);
+    AdvancePhases();
+    mInputEnv *= mInputFall;
+    mEchoEnv *= mEchoFall;
+  }
+  mLeft.PushZeros(frames);
+  mRight.PushZeros(frames);
+}
+
 void DelayEngine::ProcessBlock(const double* inL, const double* inR, double* outL, double* outR,
                                std::int32_t frames) noexcept {
-  for (std::int32_t i = 0; i < frames; ++i) {
-    const StereoSample out = Step(inL[i], inR[i]);
-    outL[i] = out.left;
-    outR[i] = out.right;
+  constexpr std::int32_t kFramesBetweenChecks = 32;  // keeps the checks cheap while sound plays
+  for (std::int32_t i = 0; i < frames;) {
+    const std::int32_t silent = SilentFrames(inL + i, inR + i, frames - i);
+    if (silent > 0) {
+      SkipSilentFrames(silent);
+      std::fill_n(outL + i, silent, 0.0);
+      std::fill_n(outR + i, silent, 0.0);
+      i += silent;
+      continue;
+    }
+    for (const std::int32_t end = std::min(frames, i + kFramesBetweenChecks); i < end; ++i) {
+      const StereoSample out = Step(inL[i], inR[i]);
+      outL[i] = out.left;
+      outR[i] = out.right;
+    }
   }
 }
 

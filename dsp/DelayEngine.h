@@ -30,7 +30,8 @@ public:
   void SetLatency(std::uint64_t samples) noexcept { mLatency = samples; }
   void SetParams(const EngineSettings& settings) noexcept;
   StereoSample ProcessFrame(double inL, double inR) noexcept;
-  // ProcessFrame for each of `frames` frames.
+  // ProcessFrame for each of `frames` frames; stretches that provably give silence are passed over in one step,
+  // with the same result up to the sign of zeros.
   void ProcessBlock(const double* inL, const double* inR, double* outL, double* outR, std::int32_t frames) noexcept;
 
   // Current read delay of one line in seconds.
@@ -41,6 +42,11 @@ public:
 
 private:
   StereoSample Step(double inL, double inR) noexcept;
+  void AdvancePhases() noexcept;
+  // How many of the next frames give exactly silence: silent input, echo filters at rest and nothing but zeros
+  // where the lines read. SkipSilentFrames then moves the state on as ProcessFrame would.
+  std::int32_t SilentFrames(const double* inL, const double* inR, std::int32_t frames) const noexcept;
+  void SkipSilentFrames(std::int32_t frames) noexcept;
   double LoopGain() noexcept;
   double SilentLoopLimit() noexcept;
   void SyncPhasors() noexcept;

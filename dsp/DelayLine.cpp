@@ -54,3 +54,36 @@ void DelayLine::ClearHistory() noexcept {
   mFilled = 0;
   mTone.ClearState();
 }
+
+std::int32_t DelayLine::SilentReads(double modulationSamples, std::int32_t frames) const noexcept {
+  if (mDelay != mTargetDelay || mLength == 0) return 0;
+  const double margin = std::ceil(modulationSamples) + 1.0;
+  // Only frames whose taps stay older than the first push of the run: those slots cannot change meanwhile
+  // (additions of silence leave them as they are).
+  const double maxFrames = std::floor(mDelay - margin) - 3.0;
+  const auto count = static_cast<std::int64_t>(std::min(static_cast<double>(frames), maxFrames));
+  if (count <= 0) return 0;
+  // Tap positions of frame j lie within [oldest, newest + j]; older than write - filled they read as 0.
+  const auto write = static_cast<std::int64_t>(mWriteIndex);
+  const auto length = static_cast<std::int64_t>(mLength);
+  const auto oldest = static_cast<std::int64_t>(std::floor(static_cast<double>(write) - mDelay - margin)) - 1;
+  const auto newest = static_cast<std::int64_t>(std::floor(static_cast<double>(write) - mDelay + margin)) + 2;
+  const std::int64_t firstReadable = mFilled < mLength ? write - static_cast<std::int64_t>(mFilled) : oldest;
+  for (std::int64_t p = std::max({oldest, firstReadable, write - length}); p < newest + count; ++p) {
+    if (mRing[static_cast<std::size_t>(p < 0 ? p + length : p)] != 0.0f) {
+      return static_cast<std::int32_t>(std::max<std::int64_t>(p - newest, 0));
+    }
+  }
+  return static_cast<std::int32_t>(count);
+}
+
+void DelayLine::PushZeros(std::int32_t frames) noexcept {
+  for (std::int64_t remaining = frames; remaining > 0;) {
+    const auto run = std::min<std::uint64_t>(static_cast<std::uint64_t>(remaining), mLength - mWriteIndex);
+    std::fill_n(&mRing[mWriteIndex], run, 0.0f);
+    mWriteIndex += run;
+    if (mWriteIndex == mLength) mWriteIndex = 0;
+    remaining -= static_cast<std::int64_t>(run);
+  }
+  mFilled = std::min(mFilled + static_cast<std::uint64_t>(std::max(frames, 0)), mLength);
+}

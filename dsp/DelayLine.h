@@ -38,7 +38,14 @@ public:
 
   void ClearHistory() noexcept;
 
+  // How many of the next `frames` reads (each followed by a push of 0) provably give exactly 0: the delay
+  // has settled and every readable slot within modulationSamples of the read positions holds 0.
+  std::int32_t SilentReads(double modulationSamples, std::int32_t frames) const noexcept;
+  // `frames` pushes of 0.
+  void PushZeros(std::int32_t frames) noexcept;
+
   ToneFilter& Tone() noexcept { return mTone; }
+  const ToneFilter& Tone() const noexcept { return mTone; }
   std::uint64_t Capacity() const noexcept { return mCapacity; }
   std::uint64_t Length() const noexcept { return mLength; }
   double Delay() const noexcept { return mDelay; }

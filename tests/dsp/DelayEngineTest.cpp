@@ -7,9 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 #include <vector>
@@ -358,6 +357,55 @@ TEST(DelayEngine, EchoesNeverGrowOutOfSilence) {
     const double atLetGo = peaks[6];  // the window after about 60 s of silence
     for (std::size_t i = 7; i < peaks.size(); ++i) EXPECT_LE(peaks[i], atLetGo) << "window " << i;
     EXPECT_LT(peaks.back(), 1e-6);
+  }
+}
+
+TEST(DelayEngine, BlocksPassOverSilenceExactlyAsFrameByFrame) {
+  // Bursts with long silences between them, so that whole stretches are passed over, while echoes, filter
+  // tails, wow and glides go on; every output equals frame-by-frame processing.
+  std::vector<double> inL(60000, 0.0), inR(60000, 0.0);
+  std::uint32_t state = 3;
+  for (std::size_t n = 0; n < inL.size(); ++n) {
+    if (n % 9000 < 300 && n < 40000) {
+      inL[n] = (state = state * 1664525u + 1013904223u) * 0x1p-32 - 0.5;
+      inR[n] = n % 2 == 0 ? 0.25 * inL[n] : 0.0;
+    }
+  }
+  EngineSettings toned = Plain(0.05, 0.0731, 0.0);
+  toned.toneHz = 16000.0;
+  EngineSettings pingPong = Plain(0.02, 0.03, 0.05, 1);
+  pingPong.wobble = 1.5;
+  pingPong.lowCutHz = 300.0;
+  pingPong.highCutHz = 5000.0;
+  EngineSettings shortest = Plain(0.0, 0.0, 0.3);
+  shortest.wobble = 2.0;
+  shortest.toneHz = 8000.0;
+  for (const EngineSettings& settings : {toned, pingPong, shortest}) {
+    for (double rate : {kFs, 192000.0}) {
+      SCOPED_TRACE(testing::Message() << settings.timeLeftSec << " s, ping-pong " << settings.pingPong << " at " << rate);
+      DelayEngine frames = Prepared(settings, rate);
+      DelayEngine blocks = Prepared(settings, rate);
+      std::vector<double> outL(inL.size()), outR(inL.size()), expectedL, expectedR;
+      for (std::size_t start = 0; start < inL.size(); start += 700) {
+        const auto count = static_cast<std::int32_t>(std::min<std::size_t>(700, inL.size() - start));
+        if (start == 21000) {  // a glide of the wobble across silence
+          EngineSettings changed = settings;
+          changed.wobble = 0.5;
+          frames.SetParams(changed);
+          blocks.SetParams(changed);
+        }
+        blocks.ProcessBlock(&inL[start], &inR[start], &outL[start], &outR[start], count);
+        for (std::size_t n = start; n < start + count; ++n) {
+          const StereoSample s = frames.ProcessFrame(inL[n], inR[n]);
+          expectedL.push_back(s.left);
+          expectedR.push_back(s.right);
+        }
+      }
+      for (std::size_t n = 0; n < inL.size(); ++n) {
+        ASSERT_EQ(outL[n], expectedL[n]) << n;
+        ASSERT_EQ(outR[n], expectedR[n]) << n;
+      }
+    }
   }
 }
 
