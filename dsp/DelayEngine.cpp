@@ -21,15 +21,14 @@ constexpr double kEnvelopeFloor = 1e-9;
 constexpr double kLn10 = 2.302585092994045684;
 constexpr std::uint32_t kPhasorSyncFrames = 256;
 
-// e^x for the flutter gain, where |x| <= 2 x 0.52 / 20 x ln 10 < 0.12: the Taylor series to x^10, whose
-// remainder is below 2e-18, by Horner's scheme; it agrees with exp to about one unit in the last place.
+// e^x for the flutter gain, where |x| <= 2 x 0.52 / 20 x ln 10 < 0.12: the Taylor series to x^8, whose
+// remainder is below 2e-14 relative, in Estrin's scheme, so that its steps do not wait on each other.
 double FlutterExp(double x) noexcept {
-  constexpr double kInverseFactorials[] = {1.0,          1.0,           1.0 / 2,        1.0 / 6,
-                                           1.0 / 24,     1.0 / 120,     1.0 / 720,      1.0 / 5040,
-                                           1.0 / 40320,  1.0 / 362880,  1.0 / 3628800};
-  double sum = kInverseFactorials[10];
-  for (int k = 9; k >= 0; --k) sum = sum * x + kInverseFactorials[k];
-  return sum;
+  const double x2 = x * x;
+  const double x4 = x2 * x2;
+  const double low = (1.0 + x) + (1.0 / 2 + x * (1.0 / 6)) * x2;
+  const double high = (1.0 / 24 + x * (1.0 / 120)) + (1.0 / 720 + x * (1.0 / 5040)) * x2;
+  return low + (high + x4 * (1.0 / 40320)) * x4;
 }
 
 }  // namespace
