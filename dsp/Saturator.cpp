@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -234,29 +235,109 @@ void Saturator::OversampleChunk(const std::array<Saturator*, N>& stages, const s
   }
 }
 
+namespace {
+
+// Two biquad sections side by side, one per lane: the operations of BiquadSection::Step on both at once.
+struct SectionPair {
+  dsp::Pair b0, b1, b2, a1, a2, s1, s2;
+
+  SectionPair(const BiquadSection& l, const BiquadSection& r)
+      : b0{l.b0, r.b0}, b1{l.b1, r.b1}, b2{l.b2, r.b2}, a1{l.a1, r.a1}, a2{l.a2, r.a2}, s1{l.s1, r.s1},
+        s2{l.s2, r.s2} {}
+
+  void StoreState(BiquadSection& l, BiquadSection& r) const noexcept {
+    l.s1 = s1[0];
+    r.s1 = s1[1];
+    l.s2 = s2[0];
+    r.s2 = s2[1];
+  }
+
+  dsp::Pair Step(dsp::Pair x) noexcept {
+    const dsp::Pair y = b0 * x + s1;
+    s1 = b1 * x - a1 * y + s2;
+    s2 = b2 * x - a2 * y;
+    return y;
+  }
+};
+
+template <std::size_t Count>
+std::array<SectionPair, Count> PairUp(const std::array<BiquadSection, Count>& l,
+                                      const std::array<BiquadSection, Count>& r) noexcept {
+  return [&]<std::size_t... I>(std::index_sequence<I...>) {
+    return std::array<SectionPair, Count>{SectionPair(l[I], r[I])...};
+  }(std::make_index_sequence<Count>{});
+}
+
+template <std::size_t Count>
+void StoreStates(const std::array<SectionPair, Count>& pairs, std::array<BiquadSection, Count>& l,
+                 std::array<BiquadSection, Count>& r) noexcept {
+  for (std::size_t i = 0; i < Count; ++i) pairs[i].StoreState(l[i], r[i]);
+}
+
+}  // namespace
+
 template <std::size_t N>
 void Saturator::ProcessChunk(const std::array<Saturator*, N>& stages, const std::array<double*, N>& x,
                              const std::array<double*, N>& driven, std::int32_t frames) noexcept {
   std::array<std::array<double, kChunkFrames>, N> gains;
-  for (std::int32_t n = 0; n < frames; ++n) {
-    for (std::size_t c = 0; c < N; ++c) {
-      Saturator& s = *stages[c];
-      s.mGain = dsp::Glide(s.mGain, s.mGainTarget, s.mSmoothCoef);
-      double v = x[c][n];
-      for (BiquadSection& section : s.mPre) v = section.Step(v);
-      v *= s.mGain;
-      gains[c][n] = s.mGain;
-      x[c][n] = v;
-      if (driven[c] != nullptr) driven[c][n] = v;
+  if constexpr (N == 2) {
+    // The two channels in the lanes of one register: the same operations, half the instructions.
+    Saturator& l = *stages[0];
+    Saturator& r = *stages[1];
+    auto pre = PairUp(l.mPre, r.mPre);
+    dsp::Pair gain{l.mGain, r.mGain};
+    const dsp::Pair target{l.mGainTarget, r.mGainTarget};
+    const dsp::Pair coef{l.mSmoothCoef, r.mSmoothCoef};
+    for (std::int32_t n = 0; n < frames; ++n) {
+      const dsp::Pair next = gain + (target - gain) * coef;  // Glide, lane by lane
+      gain = next == gain ? target : next;
+      dsp::Pair v{x[0][n], x[1][n]};
+      for (SectionPair& section : pre) v = section.Step(v);
+      v *= gain;
+      for (std::size_t c = 0; c < 2; ++c) {
+        gains[c][n] = gain[c];
+        x[c][n] = v[c];
+        if (driven[c] != nullptr) driven[c][n] = v[c];
+      }
+    }
+    StoreStates(pre, l.mPre, r.mPre);
+    l.mGain = gain[0];
+    r.mGain = gain[1];
+  } else {
+    for (std::int32_t n = 0; n < frames; ++n) {
+      for (std::size_t c = 0; c < N; ++c) {
+        Saturator& s = *stages[c];
+        s.mGain = dsp::Glide(s.mGain, s.mGainTarget, s.mSmoothCoef);
+        double v = x[c][n];
+        for (BiquadSection& section : s.mPre) v = section.Step(v);
+        v *= s.mGain;
+        gains[c][n] = s.mGain;
+        x[c][n] = v;
+        if (driven[c] != nullptr) driven[c][n] = v;
+      }
     }
   }
   for (std::size_t c = 0; c < N; ++c) stages[c]->mDrivenSample = x[c][frames - 1];
   OversampleChunk(stages, x, frames);
-  for (std::int32_t n = 0; n < frames; ++n) {
-    for (std::size_t c = 0; c < N; ++c) {
-      double v = x[c][n];
-      for (BiquadSection& section : stages[c]->mPost) v = section.Step(v);
-      x[c][n] = v / gains[c][n];
+  if constexpr (N == 2) {
+    Saturator& l = *stages[0];
+    Saturator& r = *stages[1];
+    auto post = PairUp(l.mPost, r.mPost);
+    for (std::int32_t n = 0; n < frames; ++n) {
+      dsp::Pair v{x[0][n], x[1][n]};
+      for (SectionPair& section : post) v = section.Step(v);
+      v /= dsp::Pair{gains[0][n], gains[1][n]};
+      x[0][n] = v[0];
+      x[1][n] = v[1];
+    }
+    StoreStates(post, l.mPost, r.mPost);
+  } else {
+    for (std::int32_t n = 0; n < frames; ++n) {
+      for (std::size_t c = 0; c < N; ++c) {
+        double v = x[c][n];
+        for (BiquadSection& section : stages[c]->mPost) v = section.Step(v);
+        x[c][n] = v / gains[c][n];
+      }
     }
   }
 }
