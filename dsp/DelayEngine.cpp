@@ -224,8 +224,8 @@ void DelayEngine::SkipSilentFrames(std::int32_t frames) noexcept {
   mRight.PushZeros(frames);
 }
 
-void DelayEngine::ProcessBlock(const double* inL, const double* inR, double* outL, double* outR,
-                               std::int32_t frames) noexcept {
+[[gnu::always_inline]] inline void DelayEngine::ProcessBlockBody(const double* inL, const double* inR, double* outL,
+                                                                  double* outR, std::int32_t frames) noexcept {
   constexpr std::int32_t kFramesBetweenChecks = 32;  // keeps the checks cheap while sound plays
   for (std::int32_t i = 0; i < frames;) {
     const std::int32_t silent = SilentFrames(inL + i, inR + i, frames - i);
@@ -242,6 +242,29 @@ void DelayEngine::ProcessBlock(const double* inL, const double* inR, double* out
       outR[i] = out.right;
     }
   }
+}
+
+void DelayEngine::ProcessBlockGeneric(const double* inL, const double* inR, double* outL, double* outR,
+                                      std::int32_t frames) noexcept {
+  ProcessBlockBody(inL, inR, outL, outR, frames);
+}
+
+// The same operations with the newer instructions (a rounding instruction for the read positions' floor,
+// three-operand forms); no FMA, so that every result keeps its bits.
+[[gnu::target("avx2")]] void DelayEngine::ProcessBlockAvx2(const double* inL, const double* inR, double* outL,
+                                                            double* outR, std::int32_t frames) noexcept {
+  ProcessBlockBody(inL, inR, outL, outR, frames);
+}
+
+// Chosen once when the module loads, so that the generic x86-64 build still runs on any processor.
+const DelayEngine::BlockFunction DelayEngine::kProcessBlock = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") ? &DelayEngine::ProcessBlockAvx2 : &DelayEngine::ProcessBlockGeneric;
+}();
+
+void DelayEngine::ProcessBlock(const double* inL, const double* inR, double* outL, double* outR,
+                               std::int32_t frames) noexcept {
+  (this->*kProcessBlock)(inL, inR, outL, outR, frames);
 }
 
 double DelayEngine::GetDelaySeconds(bool right) const noexcept {

@@ -41,6 +41,13 @@ public:
   double SampleRate() const noexcept { return mSampleRate; }
 
 private:
+  using BlockFunction = void (DelayEngine::*)(const double*, const double*, double*, double*, std::int32_t) noexcept;
+  static const BlockFunction kProcessBlock;
+
+  void ProcessBlockBody(const double* inL, const double* inR, double* outL, double* outR, std::int32_t frames) noexcept;
+  void ProcessBlockGeneric(const double* inL, const double* inR, double* outL, double* outR,
+                           std::int32_t frames) noexcept;
+  void ProcessBlockAvx2(const double* inL, const double* inR, double* outL, double* outR, std::int32_t frames) noexcept;
   StereoSample Step(double inL, double inR) noexcept;
   void AdvancePhases() noexcept;
   // How many of the next frames give exactly silence: silent input, echo filters at rest and nothing but zeros
