@@ -4,7 +4,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fstream>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -29,6 +31,21 @@ BlockParameters HeavyParameters() {
   parameters.settings.pingPong = 1;
   parameters.settings.wobble = 2.0;
   return parameters;
+}
+
+// Resident set size of this process in bytes, from /proc/self/status.
+double ResidentBytes() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  while (status >> key) {
+    if (key == "VmRSS:") {
+      double kib = 0.0;
+      status >> kib;
+      return kib * 1024.0;
+    }
+    status.ignore(4096, '\n');
+  }
+  return 0.0;
 }
 
 void ProcessBlock(benchmark::State& state, BlockParameters parameters, bool editorOpen,
@@ -84,9 +101,13 @@ void BM_RepeatsSimulationWorstCase(benchmark::State& state) {
   RepeatsRequest request;
   request.settings = {6.0, 6.0, 0.95, 0, 0.5, 0.371, 20.0, 20000.0, 16000.0, 2.0};
   request.driveDb = 18.0;
+  std::vector<RepeatInfo> results;
+  const double before = ResidentBytes();
   RepeatsSimulator simulator;
   simulator.Prepare();
-  std::vector<RepeatInfo> results;
+  simulator.Simulate(request, results, {});
+  // What a simulator keeps resident once it has run its longest simulation (the editor's share).
+  state.counters["resident_MB"] = (ResidentBytes() - before) / 1e6;
   for (auto _ : state) {
     simulator.Simulate(request, results, {});
     benchmark::DoNotOptimize(results.data());
