@@ -80,34 +80,8 @@ void Process(vst3host::Plugin& plugin, double sampleRate, double seconds) {
   for (long b = 0; b < blocks; ++b) block.Process(*plugin.Processor(), kBlockFrames);
 }
 
-// Creating and initialising an instance, as a host does when a track gets the effect.
-void BM_CreateAndInitialize(benchmark::State& state) {
-  Bundle();
-  for (auto _ : state) {
-    const auto start = Clock::now();
-    auto plugin = NewInitialized();
-    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-    state.PauseTiming();
-    plugin.reset();
-    state.ResumeTiming();
-  }
-}
-BENCHMARK(BM_CreateAndInitialize)->UseManualTime()->Unit(benchmark::kMicrosecond);
-
-// The first processing set-up of a fresh instance at 48 kHz: setupProcessing, setActive and setProcessing.
-void BM_FirstSetUpAt48k(benchmark::State& state) {
-  Bundle();
-  for (auto _ : state) {
-    auto plugin = NewInitialized();
-    const auto start = Clock::now();
-    SetUpAndStart(*plugin, 48000.0);
-    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-  }
-}
-BENCHMARK(BM_FirstSetUpAt48k)->UseManualTime()->Unit(benchmark::kMicrosecond);
-
-// Resident memory, in MB, that instances add to the process. Every instance stays alive until the end, so
-// that no freed block changes where the next one's memory comes from.
+// Resident memory, in MB, that instances add to the process. It runs first, in a fresh process, and every
+// instance stays alive until the end, so that no freed block changes where the next one's memory comes from.
 void BM_ResidentMemory(benchmark::State& state) {
   Bundle();
   std::vector<std::unique_ptr<vst3host::Plugin>> instances;
@@ -139,5 +113,31 @@ void BM_ResidentMemory(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ResidentMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Creating and initialising an instance, as a host does when a track gets the effect. The instances stay alive
+// until the end, so that each one gets memory as fresh as a host's new instance does.
+void BM_CreateAndInitialize(benchmark::State& state) {
+  Bundle();
+  std::vector<std::unique_ptr<vst3host::Plugin>> instances;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    instances.push_back(NewInitialized());
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+  }
+}
+BENCHMARK(BM_CreateAndInitialize)->UseManualTime()->Iterations(64)->Unit(benchmark::kMicrosecond);
+
+// The first processing set-up of a fresh instance at 48 kHz: setupProcessing, setActive and setProcessing.
+void BM_FirstSetUpAt48k(benchmark::State& state) {
+  Bundle();
+  std::vector<std::unique_ptr<vst3host::Plugin>> instances;
+  for (auto _ : state) {
+    instances.push_back(NewInitialized());
+    const auto start = Clock::now();
+    SetUpAndStart(*instances.back(), 48000.0);
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+  }
+}
+BENCHMARK(BM_FirstSetUpAt48k)->UseManualTime()->Iterations(64)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
