@@ -80,3 +80,7 @@ double Ducker::Process(double key) noexcept {
   }
   return mLinearGain;
 }
+
+void Ducker::ProcessBlock(const double* keys, double* gains, std::int32_t frames) noexcept {
+  for (std::int32_t i = 0; i < frames; ++i) gains[i] = Process(keys[i]);
+}

@@ -118,8 +118,13 @@ void WidthProcessor::Detect(float m, float s) noexcept {
   }
 }
 
-void WidthProcessor::Analyse(double left, double right) noexcept {
-  if (mMode == 0 && !mMonoInput) Detect(static_cast<float>((left + right) * 0.5), static_cast<float>((left - right) * 0.5));
+void WidthProcessor::Analyse(const double* left, const double* right, bool* mono, std::int32_t frames) noexcept {
+  for (std::int32_t i = 0; i < frames; ++i) {
+    if (mMode == 0 && !mMonoInput) {
+      Detect(static_cast<float>((left[i] + right[i]) * 0.5), static_cast<float>((left[i] - right[i]) * 0.5));
+    }
+    mono[i] = IsMono();
+  }
 }
 
 void WidthProcessor::Process(const double* inL, const double* inR, double* outL, double* outR,

@@ -189,7 +189,7 @@ void BlockProcessor::ProcessFrames(const double* const* inputs, int32_t inputCha
   // Chunks of frames: the drive stages run stage by stage over a whole chunk and the width stage over runs of
   // frames with one verdict; the rest goes frame by frame.
   constexpr int32_t kChunkFrames = 64;
-  std::array<double, kChunkFrames> dryL, dryR, drivenL, drivenR, meterL, meterR, wetL, wetR;
+  std::array<double, kChunkFrames> dryL, dryR, drivenL, drivenR, meterL, meterR, wetL, wetR, duck;
   std::array<bool, kChunkFrames> treatAsMono;
   for (int32_t start = 0; start < frames; start += kChunkFrames) {
     const int32_t count = std::min(kChunkFrames, frames - start);
@@ -213,10 +213,9 @@ void BlockProcessor::ProcessFrames(const double* const* inputs, int32_t inputCha
     }
 
     mDelayEngine.ProcessBlock(drivenL.data(), drivenR.data(), wetL.data(), wetR.data(), count);
-    for (int32_t n = 0; n < count; ++n) {
-      if (analyse) mInputAnalyser.Analyse(dryL[n], dryR[n]);
-      treatAsMono[n] = leftOnly || !stereoIn || (mode == InputMode::kAuto && mInputAnalyser.IsMono());
-    }
+    if (analyse) mInputAnalyser.Analyse(dryL.data(), dryR.data(), treatAsMono.data(), count);
+    // Without analysis only the input mode and the connection decide (analyse covers auto mode on stereo).
+    if (!analyse) std::fill_n(treatAsMono.begin(), count, leftOnly || !stereoIn);
     if (start == 0) mShared.monoDetected.store(treatAsMono[0]);
     // The width stage over runs of frames with the same verdict.
     for (int32_t runStart = 0, runEnd = 0; runStart < count && outputChannels > 1; runStart = runEnd) {
@@ -229,20 +228,21 @@ void BlockProcessor::ProcessFrames(const double* const* inputs, int32_t inputCha
       mWetWidth.Process(&wetL[runStart], &wetR[runStart], &wetL[runStart], &wetR[runStart], runEnd - runStart);
     }
 
+    for (int32_t n = 0; n < count; ++n)
+      duck[n] = (leftOnly || !stereoIn) ? std::abs(dryL[n]) : std::max(std::abs(dryL[n]), std::abs(dryR[n]));
+    mDucker.ProcessBlock(duck.data(), duck.data(), count);
+
     for (int32_t n = 0; n < count; ++n) {
       const int32_t i = start + n;
       const double inL = dryL[n];
       const double inR = dryR[n];
-
-      const double key = (leftOnly || !stereoIn) ? std::abs(inL) : std::max(std::abs(inL), std::abs(inR));
-      const double duck = mDucker.Process(key);
 
       mMixCurrent += (mMixTarget - mMixCurrent) * mMixSmoothCoef;
       if (std::abs(mMixTarget - mMixCurrent) < 1e-9) mMixCurrent = mMixTarget;
       // Equal-level law: both at full level at 0.5, only dry at 0, only wet at 1.
       const double mix = std::clamp(mMixCurrent, 0.0, 1.0);
       const double dryGain = mix <= 0.5 ? 1.0 : 2.0 * (1.0 - mix);
-      const double wetGain = duck * (mix < 0.5 ? 2.0 * mix : 1.0);
+      const double wetGain = duck[n] * (mix < 0.5 ? 2.0 * mix : 1.0);
 
       mBypassFade = mProcessingActive ? std::min(mBypassFade + mBypassFadeStep, 1.0)
                                       : std::max(mBypassFade - mBypassFadeStep, 0.0);

@@ -687,7 +687,7 @@ TEST(BlockProcessor, TheWholeChainMatchesItsStraightforwardForm) {
   heavy.settings.feedback = 0.9;
   heavy.settings.pingPong = 1;
   heavy.settings.wobble = 2.0;
-  constexpr int64_t kFrames = 12000;
+  constexpr int64_t kFrames = 30000;  // past the mono detector's half-second window, where the impulse counts as mono
   Channels sine = Silence(2, kFrames);
   for (int64_t i = 0; i < kFrames; ++i) {
     sine[0][i] = 0.6 * std::sin(0.031 * i);
