@@ -382,7 +382,8 @@ TEST(DelayEngine, BlocksPassOverSilenceExactlyAsFrameByFrame) {
   shortest.toneHz = 8000.0;
   for (const EngineSettings& settings : {toned, pingPong, shortest}) {
     for (double rate : {kFs, 192000.0}) {
-      SCOPED_TRACE(testing::Message() << settings.timeLeftSec << " s, ping-pong " << settings.pingPong << " at " << rate);
+      SCOPED_TRACE(testing::Message() << settings.timeLeftSec << " s, ping-pong " << settings.pingPong << " at "
+                                      << rate);
       DelayEngine frames = Prepared(settings, rate);
       DelayEngine blocks = Prepared(settings, rate);
       std::vector<double> outL(inL.size()), outR(inL.size()), expectedL, expectedR;
