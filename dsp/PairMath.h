@@ -2,11 +2,10 @@
 // spend most of its time in four library calls per clipped value.
 #pragma once
 
-#include <bit>
 #include <cstdint>
 
-// Four-lane vectors pass only between always-inlined functions, so the note that their calling convention
-// differs without AVX concerns no real call.
+// Four-lane vectors pass only between always-inlined functions and builtins (never std::bit_cast, a real
+// call at -O0), so the note that their calling convention differs without AVX concerns no real call.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace dsp {
@@ -53,7 +52,7 @@ template <typename Lanes>
   const Lanes series = (q0 + q1 * r4) + (q2 + q3 * r4) * r8;
 
   const Bits scaleBits = (__builtin_convertvector(k, Bits) + 1023) << 52;
-  return series * std::bit_cast<Lanes>(scaleBits);
+  return series * __builtin_bit_cast(Lanes, scaleBits);
 }
 
 inline Pair ExpPair(Pair x) noexcept { return ExpLanes(x); }
@@ -67,9 +66,9 @@ template <typename Lanes>
   constexpr double kLn2Hi = 6.93147180369123816490e-01;
   constexpr double kLn2Lo = 1.90821492927058770002e-10;
   constexpr double kSqrt2 = 1.41421356237309504880;
-  const Bits bits = std::bit_cast<Bits>(x);
+  const Bits bits = __builtin_bit_cast(Bits, x);
   Bits exponent = (bits >> 52) - 1023;
-  Lanes m = std::bit_cast<Lanes>((bits & 0x000FFFFFFFFFFFFF) | 0x3FF0000000000000);
+  Lanes m = __builtin_bit_cast(Lanes, (bits & 0x000FFFFFFFFFFFFF) | 0x3FF0000000000000);
   const Bits high = m > kSqrt2;  // -1 where true
   m = high ? m * 0.5 : m;
   exponent -= high;
