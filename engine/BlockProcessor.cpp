@@ -232,6 +232,32 @@ void BlockProcessor::ProcessFrames(const double* const* inputs, int32_t inputCha
       duck[n] = (leftOnly || !stereoIn) ? std::abs(dryL[n]) : std::max(std::abs(dryL[n]), std::abs(dryR[n]));
     mDucker.ProcessBlock(duck.data(), duck.data(), count);
 
+    // Mix, bypass fade and output gain all settled: each frame's steps below reduce to this.
+    const bool settled = mMixCurrent == mMixTarget && mBypassFade == 1.0 && mProcessingActive &&
+                         mOutputGainCurrentDb == mOutputGainTargetDb && outputChannels == 2;
+    if (settled) {
+      const double mix = std::clamp(mMixCurrent, 0.0, 1.0);
+      const double dryGain = mix <= 0.5 ? 1.0 : 2.0 * (1.0 - mix);
+      const double wetShare = mix < 0.5 ? 2.0 * mix : 1.0;
+      if (mOutputGainCurrentDb != 0.0 && mOutputGainCurrentDb != outputGainDb) {
+        outputGainDb = mOutputGainCurrentDb;
+        outputGain = std::pow(10.0, outputGainDb / 20.0);
+      }
+      const double gain = mOutputGainCurrentDb != 0.0 ? outputGain : 1.0;
+      for (int32_t n = 0; n < count; ++n) {
+        const double wetGain = duck[n] * wetShare;
+        double outL = dryGain * dryL[n] + wetGain * wetL[n];
+        double outR = dryGain * dryR[n] + wetGain * wetR[n];
+        if (gain != 1.0) {
+          outL *= gain;
+          outR *= gain;
+        }
+        outputs[0][start + n] = outL;
+        outputs[1][start + n] = outR;
+      }
+      continue;
+    }
+
     for (int32_t n = 0; n < count; ++n) {
       const int32_t i = start + n;
       const double inL = dryL[n];
