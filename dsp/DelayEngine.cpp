@@ -147,11 +147,15 @@ double DelayEngine::LoopGain() noexcept {
   return w;
 }
 
-[[gnu::always_inline]] inline void DelayEngine::AdvancePhases() noexcept {
+[[gnu::always_inline]] inline void DelayEngine::AdvancePhaseAccumulators() noexcept {
   mWowPhase += mWowStep;
   if (mWowPhase > kTwoPi) mWowPhase -= kTwoPi;
   mFlutterPhase += mFlutterStep;
   if (mFlutterPhase > kTwoPi) mFlutterPhase -= kTwoPi;
+}
+
+[[gnu::always_inline]] inline void DelayEngine::AdvancePhases() noexcept {
+  AdvancePhaseAccumulators();
   if (--mFramesToSync == 0) {
     SyncPhasors();
   } else {
@@ -212,11 +216,20 @@ std::int32_t DelayEngine::SilentFrames(const double* inL, const double* inR, std
 
 void DelayEngine::SkipSilentFrames(std::int32_t frames) noexcept {
   // Everything a frame of silent input and silent reads changes: the glides, the phases and the envelopes (m
-  // and e are 0); every write is a 0, and the loop gain only multiplies zeros.
+  // and e are 0); every write is a 0, and the loop gain only multiplies zeros. Settled glides stay as they
+  // are, and a phasor turn that a later sync within the stretch overwrites is left out.
+  const bool glidesSettled = mFeedbackGain == mFeedbackTarget && mWobble == mWobbleTarget;
   for (std::int32_t i = 0; i < frames; ++i) {
-    mFeedbackGain = dsp::Glide(mFeedbackGain, mFeedbackTarget, mSmoothCoef);
-    mWobble = dsp::Glide(mWobble, mWobbleTarget, mSmoothCoef);
-    AdvancePhases();
+    if (!glidesSettled) {
+      mFeedbackGain = dsp::Glide(mFeedbackGain, mFeedbackTarget, mSmoothCoef);
+      mWobble = dsp::Glide(mWobble, mWobbleTarget, mSmoothCoef);
+    }
+    if (mFramesToSync > 1 && i + static_cast<std::int64_t>(mFramesToSync) <= frames) {
+      AdvancePhaseAccumulators();
+      --mFramesToSync;
+    } else {
+      AdvancePhases();
+    }
     mInputEnv *= mInputFall;
     mEchoEnv *= mEchoFall;
   }

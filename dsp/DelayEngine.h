@@ -49,6 +49,7 @@ private:
                            std::int32_t frames) noexcept;
   void ProcessBlockAvx2(const double* inL, const double* inR, double* outL, double* outR, std::int32_t frames) noexcept;
   StereoSample Step(double inL, double inR) noexcept;
+  void AdvancePhaseAccumulators() noexcept;
   void AdvancePhases() noexcept;
   // How many of the next frames give exactly silence: silent input, echo filters at rest and nothing but zeros
   // where the lines read. SkipSilentFrames then moves the state on as ProcessFrame would.

@@ -174,6 +174,12 @@ bool RepeatsSimulator::Simulate(const RepeatsRequest& request, std::vector<Repea
       }
       mEngine.ProcessBlock(input.data(), input.data(), outputL.data(), outputR.data(), kEngineBlock);
     }
+    // Until the next window opens nothing is measured: on to it or to the end of the block, whichever is first.
+    if (i < windowStart[next]) {
+      i = std::min({windowStart[next], i - inBlock + kEngineBlock, kMaxSamples}) - 1;
+      if (i + 1 >= kMaxSamples) return true;
+      continue;
+    }
     const double outL = outputL[inBlock];
     const double outR = outputR[inBlock];
 

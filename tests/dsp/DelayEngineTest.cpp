@@ -366,13 +366,14 @@ TEST(DelayEngine, BlocksPassOverSilenceExactlyAsFrameByFrame) {
   std::vector<double> inL(60000, 0.0), inR(60000, 0.0);
   std::uint32_t state = 3;
   for (std::size_t n = 0; n < inL.size(); ++n) {
-    if (n % 9000 < 300 && n < 40000) {
+    if (n % 601 < 20 && n < 50000) {
       inL[n] = (state = state * 1664525u + 1013904223u) * 0x1p-32 - 0.5;
       inR[n] = n % 2 == 0 ? 0.25 * inL[n] : 0.0;
     }
   }
-  EngineSettings toned = Plain(0.05, 0.0731, 0.0);
+  EngineSettings toned = Plain(0.0503, 0.0731, 0.0);  // one echo per burst, read between samples
   toned.toneHz = 16000.0;
+  toned.wobble = 1.5;
   EngineSettings pingPong = Plain(0.02, 0.03, 0.05, 1);
   pingPong.wobble = 1.5;
   pingPong.lowCutHz = 300.0;
