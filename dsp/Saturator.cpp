@@ -208,30 +208,26 @@ double Saturator::SetDriveDb(double driveDb) noexcept {
 double Saturator::ClipCurve(double v) noexcept { return ClipLanes(dsp::Pair{v, v})[0]; }
 
 template <std::size_t N>
-void Saturator::OversampleChunk(const std::array<Saturator*, N>& stages, const std::array<double*, N>& x,
+void Saturator::OversampleChunk(const std::array<Saturator*, N>& stages, std::array<ClipChunk, N>& chunks,
                                 std::int32_t frames) noexcept {
-  constexpr int kPadded = kChunkFrames + kLanes;
-  std::array<std::array<double, kInputHistory + kPadded>, N> input;
-  std::array<std::array<double, kEvenHistory + kPadded>, N> even;
-  std::array<std::array<double, kOddHistory + kPadded>, N> odd;
-  std::array<std::array<double, kPadded>, N> output;
+  static_assert(kLanes == 4, "the chunk's padding holds whole four-frame vectors");
+  const std::int32_t padded = (frames + kLanes - 1) / kLanes * kLanes;
   std::array<ClipChannel, N> channels;
   for (std::size_t c = 0; c < N; ++c) {
     const Saturator& s = *stages[c];
-    std::copy(s.mInputHistory.begin(), s.mInputHistory.end(), input[c].begin());
-    std::copy(x[c], x[c] + frames, input[c].begin() + kInputHistory);
-    std::fill(input[c].begin() + kInputHistory + frames, input[c].end(), 0.0);
-    std::copy(s.mEvenHistory.begin(), s.mEvenHistory.end(), even[c].begin());
-    std::copy(s.mOddHistory.begin(), s.mOddHistory.end(), odd[c].begin());
-    channels[c] = {input[c].data(), even[c].data(), odd[c].data(), output[c].data()};
+    ClipChunk& chunk = chunks[c];
+    std::copy(s.mInputHistory.begin(), s.mInputHistory.end(), chunk.input.begin());
+    for (std::int32_t n = frames; n < padded; ++n) chunk.input[kInputHistory + n] = 0.0;
+    std::copy(s.mEvenHistory.begin(), s.mEvenHistory.end(), chunk.even.begin());
+    std::copy(s.mOddHistory.begin(), s.mOddHistory.end(), chunk.odd.begin());
+    channels[c] = {chunk.input.data(), chunk.even.data(), chunk.odd.data(), chunk.output.data()};
   }
   kOversampledClip(channels.data(), static_cast<int>(N), frames, EvenHalfbandTaps().data(), HalfbandTaps()[31]);
   for (std::size_t c = 0; c < N; ++c) {
     Saturator& s = *stages[c];
-    std::copy(output[c].begin(), output[c].begin() + frames, x[c]);
-    std::copy_n(input[c].begin() + frames, kInputHistory, s.mInputHistory.begin());
-    std::copy_n(even[c].begin() + frames, kEvenHistory, s.mEvenHistory.begin());
-    std::copy_n(odd[c].begin() + frames, kOddHistory, s.mOddHistory.begin());
+    std::copy_n(chunks[c].input.begin() + frames, kInputHistory, s.mInputHistory.begin());
+    std::copy_n(chunks[c].even.begin() + frames, kEvenHistory, s.mEvenHistory.begin());
+    std::copy_n(chunks[c].odd.begin() + frames, kOddHistory, s.mOddHistory.begin());
   }
 }
 
@@ -280,6 +276,8 @@ template <std::size_t N>
 void Saturator::ProcessChunk(const std::array<Saturator*, N>& stages, const std::array<double*, N>& x,
                              const std::array<double*, N>& driven, std::int32_t frames) noexcept {
   std::array<std::array<double, kChunkFrames>, N> gains;
+  std::array<ClipChunk, N> chunks;
+  std::array<double, N> lastDriven{};
   if constexpr (N == 2) {
     // The two channels in the lanes of one register: the same operations, half the instructions.
     Saturator& l = *stages[0];
@@ -296,7 +294,7 @@ void Saturator::ProcessChunk(const std::array<Saturator*, N>& stages, const std:
       v *= gain;
       for (std::size_t c = 0; c < 2; ++c) {
         gains[c][n] = gain[c];
-        x[c][n] = v[c];
+        chunks[c].input[kInputHistory + n] = lastDriven[c] = v[c];
         if (driven[c] != nullptr) driven[c][n] = v[c];
       }
     }
@@ -312,19 +310,19 @@ void Saturator::ProcessChunk(const std::array<Saturator*, N>& stages, const std:
         for (BiquadSection& section : s.mPre) v = section.Step(v);
         v *= s.mGain;
         gains[c][n] = s.mGain;
-        x[c][n] = v;
+        chunks[c].input[kInputHistory + n] = lastDriven[c] = v;
         if (driven[c] != nullptr) driven[c][n] = v;
       }
     }
   }
-  for (std::size_t c = 0; c < N; ++c) stages[c]->mDrivenSample = x[c][frames - 1];
-  OversampleChunk(stages, x, frames);
+  for (std::size_t c = 0; c < N; ++c) stages[c]->mDrivenSample = lastDriven[c];
+  OversampleChunk(stages, chunks, frames);
   if constexpr (N == 2) {
     Saturator& l = *stages[0];
     Saturator& r = *stages[1];
     auto post = PairUp(l.mPost, r.mPost);
     for (std::int32_t n = 0; n < frames; ++n) {
-      dsp::Pair v{x[0][n], x[1][n]};
+      dsp::Pair v{chunks[0].output[n], chunks[1].output[n]};
       for (SectionPair& section : post) v = section.Step(v);
       v /= dsp::Pair{gains[0][n], gains[1][n]};
       x[0][n] = v[0];
@@ -334,7 +332,7 @@ void Saturator::ProcessChunk(const std::array<Saturator*, N>& stages, const std:
   } else {
     for (std::int32_t n = 0; n < frames; ++n) {
       for (std::size_t c = 0; c < N; ++c) {
-        double v = x[c][n];
+        double v = chunks[c].output[n];
         for (BiquadSection& section : stages[c]->mPost) v = section.Step(v);
         x[c][n] = v / gains[c][n];
       }
@@ -343,8 +341,10 @@ void Saturator::ProcessChunk(const std::array<Saturator*, N>& stages, const std:
 }
 
 double Saturator::ProcessOversampled(double x) noexcept {
-  OversampleChunk<1>({this}, {&x}, 1);
-  return x;
+  std::array<ClipChunk, 1> chunk;
+  chunk[0].input[kInputHistory] = x;
+  OversampleChunk<1>({this}, chunk, 1);
+  return chunk[0].output[0];
 }
 
 void Saturator::ProcessBlock(double* x, double* driven, std::int32_t frames) noexcept {

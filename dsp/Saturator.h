@@ -86,8 +86,16 @@ private:
   template <std::size_t N>
   static void ProcessChunk(const std::array<Saturator*, N>& stages, const std::array<double*, N>& x,
                            const std::array<double*, N>& driven, std::int32_t frames) noexcept;
+  // One channel's chunk of the oversampled clip: the histories, the chunk's frames, then padding up to whole
+  // four-frame vectors. The clip's input goes to input[kInputHistory + n], its result comes out in output.
+  struct ClipChunk {
+    std::array<double, kInputHistory + kChunkFrames + 4> input;
+    std::array<double, kEvenHistory + kChunkFrames + 4> even;
+    std::array<double, kOddHistory + kChunkFrames + 4> odd;
+    std::array<double, kChunkFrames + 4> output;
+  };
   template <std::size_t N>
-  static void OversampleChunk(const std::array<Saturator*, N>& stages, const std::array<double*, N>& x,
+  static void OversampleChunk(const std::array<Saturator*, N>& stages, std::array<ClipChunk, N>& chunks,
                               std::int32_t frames) noexcept;
 
   std::array<BiquadSection, PreEmphasisSpecs.size()> mPre;
