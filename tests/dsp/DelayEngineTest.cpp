@@ -98,6 +98,23 @@ TEST(DelayEngine, EchoesArriveAtTheDelayWithTheFeedbackLevel) {
   }
 }
 
+TEST(DelayEngine, TheLongestDelayEchoesOnTimeWhereTheLinesWrapAtTheRatesLength) {
+  // The lines wrap at 6.05 s of the rate in use, not at their storage for 192 kHz: the second echo of a 6 s
+  // delay comes after the write position went round.
+  for (double rate : {44100.0, 48000.0, 96000.0}) {
+    SCOPED_TRACE(rate);
+    DelayEngine engine = Prepared(Plain(6.0, 6.0, 0.25), rate);
+    const auto delay = static_cast<std::size_t>(6.0 * rate);
+    std::vector<double> in(2 * delay + 10, 0.0);
+    in[static_cast<std::size_t>(kLatency)] = kTiny;
+    const Output out = RunFrames(engine, in, in);
+    EXPECT_EQ(out.left[delay], static_cast<double>(static_cast<float>(kTiny)));
+    EXPECT_EQ(out.right[2 * delay], static_cast<double>(static_cast<float>(static_cast<float>(kTiny) * 0.5)));
+    EXPECT_EQ(out.left[delay - 1], 0.0);
+    EXPECT_EQ(out.left[2 * delay + 1], 0.0);
+  }
+}
+
 TEST(DelayEngine, DryImpulseThroughTheDriveStageEchoesExactlyOneDelayLater) {
   const std::size_t delay = 4800;
   DelayEngine engine = Prepared(Plain(delay / kFs, delay / kFs, 0.0));
