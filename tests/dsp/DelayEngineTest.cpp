@@ -457,3 +457,33 @@ TEST(DelayEngine, TheTailDiesAwayOnlyAfterTheLongestReachOfQuiet) {
   engine.Reset();
   EXPECT_TRUE(engine.TailDiedAway());
 }
+
+// Blocks, and their passes over silent stretches, count quiet frames as frame by frame does: the tail dies
+// away on the very same frame, neither earlier nor never.
+TEST(DelayEngine, BlocksLetTheTailDieAwayOnTheSameFrameAsFrameByFrame) {
+  EngineSettings pingPong = Plain(0.05, 0.0731, 0.3, EchoRouting::kPingPong);
+  pingPong.toneHz = 8000.0;
+  pingPong.wobble = 1.0;
+  for (const EngineSettings& settings : {Plain(0.5, 0.5, 0.0), pingPong}) {
+    SCOPED_TRACE(testing::Message() << settings.timeLeftSec << " s");
+    std::vector<double> in(static_cast<std::size_t>(12 * kFs), 0.0);
+    in[100] = 0.5;
+    DelayEngine frames = Prepared(settings);
+    std::size_t framesToDie = 0;  // frames processed when the tail has died away
+    for (std::size_t n = 0; n < in.size() && framesToDie == 0; ++n) {
+      frames.ProcessFrame(in[n], in[n]);
+      if (n >= 100 && frames.TailDiedAway()) framesToDie = n + 1;
+    }
+    ASSERT_GT(framesToDie, 0u);
+
+    DelayEngine blocks = Prepared(settings);
+    std::vector<double> outL(in.size()), outR(in.size());
+    for (std::size_t start = 0; start + 1 < framesToDie; start += 4096) {
+      const auto count = static_cast<std::int32_t>(std::min<std::size_t>(4096, framesToDie - 1 - start));
+      blocks.ProcessBlock(&in[start], &in[start], &outL[start], &outR[start], count);
+      ASSERT_FALSE(blocks.TailDiedAway()) << start + count;
+    }
+    blocks.ProcessBlock(&in[framesToDie - 1], &in[framesToDie - 1], &outL[0], &outR[0], 1);
+    EXPECT_TRUE(blocks.TailDiedAway());
+  }
+}
