@@ -19,22 +19,40 @@ constexpr double kMaxDelaySeconds = 6.05;      // what the rings hold: 6 s of de
 constexpr double kLineSizingRate = 192000.0;   // rings are sized for at least this rate
 constexpr double kEnvelopeFloor = 1e-9;
 constexpr double kLn10 = 2.302585092994045684;
+constexpr std::uint32_t kPhasorSyncFrames = 256;
+
+// e^x for the flutter gain, where |x| <= 2 x 0.52 / 20 x ln 10 < 0.12: the Taylor series to x^8, whose
+// remainder is below 2e-14 relative, in Estrin's scheme, so that its steps do not wait on each other.
+double FlutterExp(double x) noexcept {
+  const double x2 = x * x;
+  const double x4 = x2 * x2;
+  const double low = (1.0 + x) + (1.0 / 2 + x * (1.0 / 6)) * x2;
+  const double high = (1.0 / 24 + x * (1.0 / 120)) + (1.0 / 720 + x * (1.0 / 5040)) * x2;
+  return low + (high + x4 * (1.0 / 40320)) * x4;
+}
 
 }  // namespace
 
 void DelayEngine::Prepare(double sampleRate) {
   const double fs = dsp::EffectiveSampleRate(sampleRate);
   mSampleRate = fs;
-  const auto length = static_cast<std::uint64_t>(std::ceil(std::max(kLineSizingRate, fs) * kMaxDelaySeconds)) + 8;
-  mLineLength = std::max(mLineLength, length);
-  mLeft.Allocate(mLineLength);
-  mRight.Allocate(mLineLength);
-  // The longest delay, its wow swing and the interpolation's reach all fit in this span of the ring.
-  mQuietFramesNeeded = std::min(mLineLength, static_cast<std::uint64_t>(std::ceil(fs * kMaxDelaySeconds)) + 8);
+  const auto capacity = static_cast<std::uint64_t>(std::ceil(std::max(kLineSizingRate, fs) * kMaxDelaySeconds)) + 8;
+  mLineLength = std::max(mLineLength, capacity);
+  // Storage for the highest rate, so that a later rate up to it never reallocates, but wrapped at the length
+  // this rate needs, so that only that part of it is ever touched.
+  const auto length = static_cast<std::uint64_t>(std::ceil(fs * kMaxDelaySeconds)) + 8;
+  mLeft.Allocate(mLineLength, length);
+  mRight.Allocate(mLineLength, length);
+  // The longest delay, its wow swing and the interpolation's reach all fit in the wrapped length.
+  mQuietFramesNeeded = length;
 
   mSmoothCoef = dsp::OnePoleCoef(0.02, fs);
   mWowStep = kTwoPi * kWowHz / fs;
   mFlutterStep = kTwoPi * kFlutterHz / fs;
+  mWowStepSin = std::sin(mWowStep);
+  mWowStepCos = std::cos(mWowStep);
+  mFlutterStepSin = std::sin(mFlutterStep);
+  mFlutterStepCos = std::cos(mFlutterStep);
   // A delay swing of D sin(2 pi 19 t) changes the playback rate by up to D 2 pi 19 / fs; this depth makes
   // that 1.1 cents per unit of wobble.
   mWowDepth = (std::pow(2.0, kWowCentsPerWobble / 1200.0) - 1.0) * fs / (kTwoPi * kWowHz);
@@ -50,9 +68,18 @@ void DelayEngine::Reset() noexcept {
   mLeft.ClearHistory();
   mRight.ClearHistory();
   mWowPhase = mFlutterPhase = 0.0;
+  SyncPhasors();
   mInputEnv = mEchoEnv = 0.0;
   mSnapNext = true;
   mQuietFrames = mQuietFramesNeeded;
+}
+
+void DelayEngine::SyncPhasors() noexcept {
+  mWowSin = std::sin(mWowPhase);
+  mWowCos = std::cos(mWowPhase);
+  mFlutterSin = std::sin(mFlutterPhase);
+  mFlutterCos = std::cos(mFlutterPhase);
+  mFramesToSync = kPhasorSyncFrames;
 }
 
 void DelayEngine::SetParams(const EngineSettings& settings) noexcept {
@@ -60,7 +87,11 @@ void DelayEngine::SetParams(const EngineSettings& settings) noexcept {
   mFeedbackTarget = dsp::ClampFinite(settings.feedback, 0.0, kMaxFeedback, 0.0);
   mFeedbackExponent = std::isfinite(settings.feedbackExponent) ? settings.feedbackExponent : 1.0;
   mFeedbackCompress = std::isfinite(settings.feedbackCompress) ? settings.feedbackCompress : 0.0;
-  mCompressPower = mFeedbackTarget > 1e-6 ? std::log10(mFeedbackTarget) * (-20.0 * mFeedbackCompress) / 10.0 : 0.0;
+  if (mFeedbackTarget != mCompressFeedback || mFeedbackCompress != mCompressAmount) {  // not every block
+    mCompressFeedback = mFeedbackTarget;
+    mCompressAmount = mFeedbackCompress;
+    mCompressPower = mFeedbackTarget > 1e-6 ? std::log10(mFeedbackTarget) * (-20.0 * mFeedbackCompress) / 10.0 : 0.0;
+  }
   mWobbleTarget = dsp::ClampFinite(settings.wobble, 0.0, kMaxWobble, 0.0);
   if (mSnapNext) mWobble = mWobbleTarget;
 
@@ -119,18 +150,35 @@ double DelayEngine::LoopGain() noexcept {
   return w;
 }
 
-StereoSample DelayEngine::ProcessFrame(double inL, double inR) noexcept {
-  mFeedbackGain = dsp::Glide(mFeedbackGain, mFeedbackTarget, mSmoothCoef);
-  mWobble = dsp::Glide(mWobble, mWobbleTarget, mSmoothCoef);
-
-  const double mod = std::sin(mWowPhase) * mWobble * mWowDepth;
-  // 10^(dB / 20) as exp: the exponent is at most 0.052, so this matches pow to the last bit or so.
-  const double flutter =
-      mWobble == 0.0 ? 1.0 : std::exp(std::sin(mFlutterPhase) * mWobble * kFlutterDbPerWobble / 20.0 * kLn10);
+[[gnu::always_inline]] inline void DelayEngine::AdvancePhaseAccumulators() noexcept {
   mWowPhase += mWowStep;
   if (mWowPhase > kTwoPi) mWowPhase -= kTwoPi;
   mFlutterPhase += mFlutterStep;
   if (mFlutterPhase > kTwoPi) mFlutterPhase -= kTwoPi;
+}
+
+[[gnu::always_inline]] inline void DelayEngine::AdvancePhases() noexcept {
+  AdvancePhaseAccumulators();
+  if (--mFramesToSync == 0) {
+    SyncPhasors();
+  } else {
+    const double wowSin = mWowSin * mWowStepCos + mWowCos * mWowStepSin;
+    mWowCos = mWowCos * mWowStepCos - mWowSin * mWowStepSin;
+    mWowSin = wowSin;
+    const double flutterSin = mFlutterSin * mFlutterStepCos + mFlutterCos * mFlutterStepSin;
+    mFlutterCos = mFlutterCos * mFlutterStepCos - mFlutterSin * mFlutterStepSin;
+    mFlutterSin = flutterSin;
+  }
+}
+
+[[gnu::always_inline]] inline StereoSample DelayEngine::Step(double inL, double inR) noexcept {
+  mFeedbackGain = dsp::Glide(mFeedbackGain, mFeedbackTarget, mSmoothCoef);
+  mWobble = dsp::Glide(mWobble, mWobbleTarget, mSmoothCoef);
+
+  const double mod = mWowSin * mWobble * mWowDepth;
+  // 10^(dB / 20) as e^x: the exponent is at most 0.052, so this matches pow to the last bit or so.
+  const double flutter = mWobble == 0.0 ? 1.0 : FlutterExp(mFlutterSin * mWobble * kFlutterDbPerWobble / 20.0 * kLn10);
+  AdvancePhases();
 
   const double u = mLeft.Tone().Process(mLeft.ReadCubic(mod) * flutter);
   double v = mRight.ReadCubic(mod);
@@ -158,6 +206,86 @@ StereoSample DelayEngine::ProcessFrame(double inL, double inR) noexcept {
     mRight.AddAt(inputAge, inR);
   }
   return {u, v};
+}
+
+StereoSample DelayEngine::ProcessFrame(double inL, double inR) noexcept { return Step(inL, inR); }
+
+std::int32_t DelayEngine::SilentFrames(const double* inL, const double* inR, std::int32_t frames) const noexcept {
+  std::int32_t silent = 0;
+  while (silent < frames && inL[silent] == 0.0 && inR[silent] == 0.0) ++silent;
+  const bool rightFilterUsed = mPingPong != EchoRouting::kPingPong;
+  if (silent == 0 || !mLeft.Tone().IsAtRest() || (rightFilterUsed && !mRight.Tone().IsAtRest())) return 0;
+  // The wow moves the reads by at most wobble x depth samples while the wobble glides to its target.
+  const double modulation = std::max(mWobble, mWobbleTarget) * mWowDepth;
+  silent = mLeft.SilentReads(modulation, silent);
+  return mRight.SilentReads(modulation, silent);
+}
+
+void DelayEngine::SkipSilentFrames(std::int32_t frames) noexcept {
+  // Everything a frame of silent input and silent reads changes: the glides, the phases and the envelopes (m
+  // and e are 0); every write is a 0, and the loop gain only multiplies zeros. Settled glides stay as they
+  // are, and a phasor turn that a later sync within the stretch overwrites is left out.
+  const bool glidesSettled = mFeedbackGain == mFeedbackTarget && mWobble == mWobbleTarget;
+  for (std::int32_t i = 0; i < frames; ++i) {
+    if (!glidesSettled) {
+      mFeedbackGain = dsp::Glide(mFeedbackGain, mFeedbackTarget, mSmoothCoef);
+      mWobble = dsp::Glide(mWobble, mWobbleTarget, mSmoothCoef);
+    }
+    if (mFramesToSync > 1 && i + static_cast<std::int64_t>(mFramesToSync) <= frames) {
+      AdvancePhaseAccumulators();
+      --mFramesToSync;
+    } else {
+      AdvancePhases();
+    }
+    mInputEnv *= mInputFall;
+    mEchoEnv *= mEchoFall;
+  }
+  mQuietFrames += static_cast<std::uint64_t>(frames);
+  mLeft.PushZeros(frames);
+  mRight.PushZeros(frames);
+}
+
+[[gnu::always_inline]] inline void DelayEngine::ProcessBlockBody(const double* inL, const double* inR, double* outL,
+                                                                  double* outR, std::int32_t frames) noexcept {
+  constexpr std::int32_t kFramesBetweenChecks = 32;  // keeps the checks cheap while sound plays
+  for (std::int32_t i = 0; i < frames;) {
+    const std::int32_t silent = SilentFrames(inL + i, inR + i, frames - i);
+    if (silent > 0) {
+      SkipSilentFrames(silent);
+      std::fill_n(outL + i, silent, 0.0);
+      std::fill_n(outR + i, silent, 0.0);
+      i += silent;
+      continue;
+    }
+    for (const std::int32_t end = std::min(frames, i + kFramesBetweenChecks); i < end; ++i) {
+      const StereoSample out = Step(inL[i], inR[i]);
+      outL[i] = out.left;
+      outR[i] = out.right;
+    }
+  }
+}
+
+void DelayEngine::ProcessBlockGeneric(const double* inL, const double* inR, double* outL, double* outR,
+                                      std::int32_t frames) noexcept {
+  ProcessBlockBody(inL, inR, outL, outR, frames);
+}
+
+// The same operations with the newer instructions (a rounding instruction for the read positions' floor,
+// three-operand forms); no FMA, so that every result keeps its bits.
+[[gnu::target("avx2")]] void DelayEngine::ProcessBlockAvx2(const double* inL, const double* inR, double* outL,
+                                                            double* outR, std::int32_t frames) noexcept {
+  ProcessBlockBody(inL, inR, outL, outR, frames);
+}
+
+// Chosen once when the module loads, so that the generic x86-64 build still runs on any processor.
+const DelayEngine::BlockFunction DelayEngine::kProcessBlock = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") ? &DelayEngine::ProcessBlockAvx2 : &DelayEngine::ProcessBlockGeneric;
+}();
+
+void DelayEngine::ProcessBlock(const double* inL, const double* inR, double* outL, double* outR,
+                               std::int32_t frames) noexcept {
+  (this->*kProcessBlock)(inL, inR, outL, outR, frames);
 }
 
 double DelayEngine::GetDelaySeconds(bool right) const noexcept {

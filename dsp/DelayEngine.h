@@ -21,7 +21,8 @@ struct StereoSample {
 //
 // Prepare is the only operation that allocates. Reset clears the signal state; the first SetParams after
 // either snaps delays, feedback and wobble to their targets, later ones glide. Per block the owner calls
-// SetLatency, SetParams, then ProcessFrame once per frame, all on the one thread that owns the instance.
+// SetLatency, SetParams, then ProcessFrame once per frame (or ProcessBlock), all on the one thread that owns the
+// instance.
 class DelayEngine {
 public:
   void Prepare(double sampleRate);
@@ -29,6 +30,9 @@ public:
   void SetLatency(std::uint64_t samples) noexcept { mLatency = samples; }
   void SetParams(const EngineSettings& settings) noexcept;
   StereoSample ProcessFrame(double inL, double inR) noexcept;
+  // ProcessFrame for each of `frames` frames; stretches that provably give silence are passed over in one step,
+  // with the same result up to the sign of zeros.
+  void ProcessBlock(const double* inL, const double* inR, double* outL, double* outR, std::int32_t frames) noexcept;
 
   // Current read delay of one line in seconds.
   double GetDelaySeconds(bool right) const noexcept;
@@ -43,8 +47,23 @@ public:
   double SampleRate() const noexcept { return mSampleRate; }
 
 private:
+  using BlockFunction = void (DelayEngine::*)(const double*, const double*, double*, double*, std::int32_t) noexcept;
+  static const BlockFunction kProcessBlock;
+
+  void ProcessBlockBody(const double* inL, const double* inR, double* outL, double* outR, std::int32_t frames) noexcept;
+  void ProcessBlockGeneric(const double* inL, const double* inR, double* outL, double* outR,
+                           std::int32_t frames) noexcept;
+  void ProcessBlockAvx2(const double* inL, const double* inR, double* outL, double* outR, std::int32_t frames) noexcept;
+  StereoSample Step(double inL, double inR) noexcept;
+  void AdvancePhaseAccumulators() noexcept;
+  void AdvancePhases() noexcept;
+  // How many of the next frames give exactly silence: silent input, echo filters at rest and nothing but zeros
+  // where the lines read. SkipSilentFrames then moves the state on as ProcessFrame would.
+  std::int32_t SilentFrames(const double* inL, const double* inR, std::int32_t frames) const noexcept;
+  void SkipSilentFrames(std::int32_t frames) noexcept;
   double LoopGain() noexcept;
   double SilentLoopLimit() noexcept;
+  void SyncPhasors() noexcept;
 
   DelayLine mLeft;
   DelayLine mRight;
@@ -56,6 +75,8 @@ private:
   double mFeedbackExponent = 1.0;
   double mFeedbackCompress = 0.0;
   double mCompressPower = 0.0;
+  double mCompressFeedback = 0.0;  // the feedback target and compression mCompressPower was computed for
+  double mCompressAmount = 0.0;
   double mInputEnv = 0.0;
   double mEchoEnv = 0.0;
   double mEnvRise = 1.0;    // 2 ms, both envelopes
@@ -70,6 +91,17 @@ private:
   double mFlutterPhase = 0.0;
   double mWowStep = 0.0;
   double mFlutterStep = 0.0;
+  // sin and cos of the two phases, turned by the step's rotation every frame and taken afresh from the
+  // phases every kPhasorSyncFrames frames, before rounding could build up.
+  double mWowSin = 0.0;
+  double mWowCos = 1.0;
+  double mFlutterSin = 0.0;
+  double mFlutterCos = 1.0;
+  double mWowStepSin = 0.0;
+  double mWowStepCos = 1.0;
+  double mFlutterStepSin = 0.0;
+  double mFlutterStepCos = 1.0;
+  std::uint32_t mFramesToSync = 0;
   double mLastLowCutHz = -1.0;
   double mLastHighCutHz = -1.0;
   double mLastToneHz = -1.0;

@@ -1,27 +1,31 @@
-// Ring storage, delay clamping and the cubic read of one delay line.
+// Ring storage, delay clamping and the wrapped taps of one delay line.
 #include "DelayLine.h"
 
 #include "DspCommon.h"
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
-namespace {
-
-bool FitsInFloat(double x) noexcept {
-  return std::fabs(x) <= dsp::kFloatMax;  // false for NaN too
-}
-
-}  // namespace
-
-void DelayLine::Allocate(std::uint64_t length) {
-  mRing.assign(length, 0.0f);
-  if (mWriteIndex >= length) mWriteIndex = 0;
-  mFilled = std::min(mFilled, length);
+void DelayLine::Allocate(std::uint64_t capacity, std::uint64_t length) {
+  capacity = std::max(capacity, length);
+  if (capacity > mCapacity) {
+    // Fresh zero pages: nothing is filled by hand, and untouched pages never become resident.
+    float* ring = static_cast<float*>(std::calloc(capacity, sizeof(float)));
+    if (ring == nullptr) throw std::bad_alloc();
+    mRing.reset(ring);
+    mCapacity = capacity;
+    mLength = 0;
+  }
+  if (length != mLength) {
+    mLength = length;
+    mWriteIndex = 0;
+    mFilled = 0;
+  }
 }
 
 double DelayLine::SetDelay(double delaySamples, double sampleRate, double minDelaySamples, bool snap) noexcept {
-  const double length = static_cast<double>(mRing.size());
+  const double length = static_cast<double>(mLength);
   const double upper = std::min(length - 4.0, 6.0 * sampleRate);
   const double lower = std::max(minDelaySamples, 0.001 * sampleRate);
   // A delay that is not a number counts as 0, the shortest delay.
@@ -36,62 +40,50 @@ double DelayLine::SetDelay(double delaySamples, double sampleRate, double minDel
   return target;
 }
 
-void DelayLine::Push(double x) noexcept {
-  mRing[mWriteIndex] = FitsInFloat(x) ? static_cast<float>(x) : 0.0f;
-  if (++mWriteIndex == mRing.size()) mWriteIndex = 0;
-  if (mFilled < mRing.size()) ++mFilled;
-}
-
-void DelayLine::AddAt(std::uint64_t age, double x) noexcept {
-  if (!FitsInFloat(x)) return;
-  const std::uint64_t length = mRing.size();
-  const std::uint64_t back = age < length ? age : age % length;  // no division in the usual case
-  float& slot = mRing[mWriteIndex >= back ? mWriteIndex - back : mWriteIndex + length - back];
-  const float sum = static_cast<float>(x) + slot;
-  if (std::isfinite(sum)) slot = sum;
-}
-
 double DelayLine::Tap(std::int64_t position) const noexcept {
   const std::int64_t age = static_cast<std::int64_t>(mWriteIndex) - position;
   if (age < 1 || age > static_cast<std::int64_t>(mFilled)) return 0.0;
-  const auto length = static_cast<std::int64_t>(mRing.size());
-  std::int64_t slot = position % length;
-  if (slot < 0) slot += length;
+  const auto length = static_cast<std::int64_t>(mLength);
+  // Read positions lie within one ring length of the write position; a division only beyond that.
+  std::int64_t slot = position < 0 ? position + length : position;
+  if (slot < 0 || slot >= length) slot = (position % length + length) % length;
   return mRing[static_cast<std::size_t>(slot)];
-}
-
-double DelayLine::ReadCubic(double modulation) noexcept {
-  mDelay = dsp::Glide(mDelay, mTargetDelay, mGlide);
-  const double pos = static_cast<double>(mWriteIndex) - (mDelay + modulation);
-  const double floorPos = std::floor(pos);
-  const auto i = static_cast<std::int32_t>(floorPos);
-  const double t = pos - floorPos;
-
-  double ym1, y0, y1, y2;
-  const auto newestAge = static_cast<std::int64_t>(mWriteIndex) - (i + 2);
-  const auto length = static_cast<std::int64_t>(mRing.size());
-  if (newestAge >= 1 && newestAge + 3 <= static_cast<std::int64_t>(mFilled) && i - 1 >= 0 && i + 2 < length) {
-    // All four taps readable and no wrap: the common case, read straight from the ring.
-    const float* taps = &mRing[static_cast<std::size_t>(i - 1)];
-    ym1 = taps[0];
-    y0 = taps[1];
-    y1 = taps[2];
-    y2 = taps[3];
-  } else {
-    ym1 = Tap(i - 1);
-    y0 = Tap(i);
-    y1 = Tap(i + 1);
-    y2 = Tap(i + 2);
-  }
-
-  const double c0 = y0;
-  const double c1 = 0.5 * (y1 - ym1);
-  const double c2 = ym1 - 2.5 * y0 + 2.0 * y1 - 0.5 * y2;
-  const double c3 = 1.5 * (y0 - y1) + 0.5 * (y2 - ym1);
-  return ((c3 * t + c2) * t + c1) * t + c0;
 }
 
 void DelayLine::ClearHistory() noexcept {
   mFilled = 0;
   mTone.ClearState();
+}
+
+std::int32_t DelayLine::SilentReads(double modulationSamples, std::int32_t frames) const noexcept {
+  if (mDelay != mTargetDelay || mLength == 0) return 0;
+  const double margin = std::ceil(modulationSamples) + 1.0;
+  // Only frames whose taps stay older than the first push of the run: those slots cannot change meanwhile
+  // (additions of silence leave them as they are).
+  const double maxFrames = std::floor(mDelay - margin) - 3.0;
+  const auto count = static_cast<std::int64_t>(std::min(static_cast<double>(frames), maxFrames));
+  if (count <= 0) return 0;
+  // Tap positions of frame j lie within [oldest, newest + j]; older than write - filled they read as 0.
+  const auto write = static_cast<std::int64_t>(mWriteIndex);
+  const auto length = static_cast<std::int64_t>(mLength);
+  const auto oldest = static_cast<std::int64_t>(std::floor(static_cast<double>(write) - mDelay - margin)) - 1;
+  const auto newest = static_cast<std::int64_t>(std::floor(static_cast<double>(write) - mDelay + margin)) + 2;
+  const std::int64_t firstReadable = mFilled < mLength ? write - static_cast<std::int64_t>(mFilled) : oldest;
+  for (std::int64_t p = std::max({oldest, firstReadable, write - length}); p < newest + count; ++p) {
+    if (mRing[static_cast<std::size_t>(p < 0 ? p + length : p)] != 0.0f) {
+      return static_cast<std::int32_t>(std::max<std::int64_t>(p - newest, 0));
+    }
+  }
+  return static_cast<std::int32_t>(count);
+}
+
+void DelayLine::PushZeros(std::int32_t frames) noexcept {
+  for (std::int64_t remaining = frames; remaining > 0;) {
+    const auto run = std::min<std::uint64_t>(static_cast<std::uint64_t>(remaining), mLength - mWriteIndex);
+    std::fill_n(&mRing[mWriteIndex], run, 0.0f);
+    mWriteIndex += run;
+    if (mWriteIndex == mLength) mWriteIndex = 0;
+    remaining -= static_cast<std::int64_t>(run);
+  }
+  mFilled = std::min(mFilled + static_cast<std::uint64_t>(std::max(frames, 0)), mLength);
 }

@@ -72,5 +72,15 @@ double Ducker::Process(double key) noexcept {
   const double coef = target < mGainDb ? mGainAttack : mGainRelease;
   mGainDb = dsp::Glide(mGainDb, target, coef);
   if (target == 0.0 && mGainDb > kSnapDb) mGainDb = 0.0;
-  return mGainDb == 0.0 ? 1.0 : std::exp(mGainDb * kDbToLog);
+  if (mGainDb == 0.0) return 1.0;
+  // Held at the full depth the level stays put for long stretches: its gain is computed once.
+  if (mGainDb != mLinearGainDb) {
+    mLinearGainDb = mGainDb;
+    mLinearGain = std::exp(mGainDb * kDbToLog);
+  }
+  return mLinearGain;
+}
+
+void Ducker::ProcessBlock(const double* keys, double* gains, std::int32_t frames) noexcept {
+  for (std::int32_t i = 0; i < frames; ++i) gains[i] = Process(keys[i]);
 }

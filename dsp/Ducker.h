@@ -15,6 +15,8 @@ public:
   void SetParams(double duckDb, double releaseMs) noexcept;
   // Returns the linear gain for the echo signal, 1 when not ducking.
   double Process(double key) noexcept;
+  // Process for each of `frames` keys.
+  void ProcessBlock(const double* keys, double* gains, std::int32_t frames) noexcept;
   void Clear() noexcept;
 
   // The current gain change in dB, 0 or negative; read after each block to publish the duck reduction.
@@ -34,4 +36,6 @@ private:
   double mGainDb = 0.0;
   std::int64_t mHoldSamples = 0;  // 100 ms after the last trigger
   std::int64_t mHoldCounter = 0;
+  double mLinearGainDb = 0.0;  // the level mLinearGain was computed for
+  double mLinearGain = 1.0;
 };

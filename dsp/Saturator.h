@@ -37,8 +37,13 @@ const HalfbandTapArray& HalfbandTaps() noexcept;
 
 // Because the clip always runs oversampled, the stage delays the signal by kLatency samples, which the delay
 // engine compensates. Prepare designs the equalisers (it allocates nothing); Reset clears the filter states
-// and rings, and the first SetDriveDb after either jumps the gain, later ones glide over 20 ms. All calls come
-// from the one thread that owns the instance.
+// and histories, and the first SetDriveDb after either jumps the gain, later ones glide over 20 ms. All calls
+// come from the one thread that owns the instance.
+//
+// Blocks run stage by stage over chunks of frames: the equalisers frame by frame, the half-band filters
+// four frames per vector and the clip four values per vector, on AVX where the processor has it. Every
+// value gets the same operations in the same order as frame-by-frame processing would give it, so the
+// result does not depend on the block split, the chunking or the instruction set.
 class Saturator {
 public:
   static constexpr std::uint64_t kLatency = 31;
@@ -47,11 +52,14 @@ public:
   void Reset() noexcept;
   // Clamps to -18..+18 dB and returns the linear gain target.
   double SetDriveDb(double driveDb) noexcept;
+  // One channel, in place. driven (may be null) receives each frame's pre-emphasised sample times the drive
+  // gain, before the clip: what the drive meter shows.
+  void ProcessBlock(double* x, double* driven, std::int32_t frames) noexcept;
+  // The saturators of a stereo pair, each exactly as its own ProcessBlock would run it.
+  static void ProcessPairBlock(Saturator& left, Saturator& right, double* xLeft, double* xRight,
+                               double* drivenLeft, double* drivenRight, std::int32_t frames) noexcept;
   double Process(double x) noexcept;
-  // Runs the saturators of a stereo pair one sample each. Each channel's arithmetic is exactly that of
-  // Process, but the two independent chains interleave, so the pair costs far less than two calls.
-  static void ProcessPair(Saturator& left, Saturator& right, double& xLeft, double& xRight) noexcept;
-  // The latest pre-emphasised sample times the drive gain, before the clip: what the drive meter shows.
+  // The latest driven sample.
   double GetDrivenSample() const noexcept { return mDrivenSample; }
   double Gain() const noexcept { return mGain; }
 
@@ -63,29 +71,43 @@ public:
   // The clip at twice the rate, with the interpolator and decimator delaying by 31 base-rate samples.
   double ProcessOversampled(double x) noexcept;
 
+  // The interpolator reads 31 earlier inputs, the decimator 31 earlier clipped even-phase samples and the
+  // clipped odd-phase sample of 16 frames ago.
+  static constexpr int kInputHistory = 31;
+  static constexpr int kEvenHistory = 31;
+  static constexpr int kOddHistory = 16;
+
 private:
-  static constexpr int kHalfTaps = 32;  // even-numbered taps h[0], h[2], ..., h[62]
+  static constexpr int kChunkFrames = 64;
 
   static BiquadSection DesignSection(const BiquadSpec& spec, double sampleRate) noexcept;
 
-  // The whole stage, and its oversampled clip alone, for N saturators in lockstep; x holds one sample per
-  // saturator in and out.
+  // Up to kChunkFrames frames of N saturators in lockstep.
   template <std::size_t N>
-  static void ProcessChannels(const std::array<Saturator*, N>& stages, std::array<double, N>& x) noexcept;
+  static void ProcessChunk(const std::array<Saturator*, N>& stages, const std::array<double*, N>& x,
+                           const std::array<double*, N>& driven, std::int32_t frames) noexcept;
+  // One channel's chunk of the oversampled clip: the histories, the chunk's frames, then padding up to whole
+  // four-frame vectors. The clip's input goes to input[kInputHistory + n], its result comes out in output.
+  struct ClipChunk {
+    std::array<double, kInputHistory + kChunkFrames + 4> input;
+    std::array<double, kEvenHistory + kChunkFrames + 4> even;
+    std::array<double, kOddHistory + kChunkFrames + 4> odd;
+    std::array<double, kChunkFrames + 4> output;
+  };
   template <std::size_t N>
-  static void OversampleChannels(const std::array<Saturator*, N>& stages, std::array<double, N>& x) noexcept;
+  static void OversampleChunk(const std::array<Saturator*, N>& stages, std::array<ClipChunk, N>& chunks,
+                              std::int32_t frames) noexcept;
 
   std::array<BiquadSection, PreEmphasisSpecs.size()> mPre;
   std::array<BiquadSection, DeEmphasisSpecs.size()> mPost;
   double mGain = 1.0;
   double mGainTarget = 1.0;
+  double mGainTargetDb = 0.0;  // the drive mGainTarget was computed for
   double mSmoothCoef = 1.0;
   double mDrivenSample = 0.0;
   bool mSnapNext = true;
-  // Both rings are stored twice in a row (slot s and s + size hold the same value), so that the filter
-  // histories are contiguous and need no wrapping in the per-sample loops.
-  std::array<double, 2 * kHalfTaps> mUpRing{};    // input history, ring of 32
-  std::array<double, 4 * kHalfTaps> mDownRing{};  // clipped samples at the doubled rate, ring of 64
-  std::uint64_t mUpIndex = 0;
-  std::uint64_t mDownIndex = 0;  // always even
+  // Oldest first.
+  std::array<double, kInputHistory> mInputHistory{};
+  std::array<double, kEvenHistory> mEvenHistory{};
+  std::array<double, kOddHistory> mOddHistory{};
 };

@@ -19,6 +19,12 @@ public:
   }
 
   void ClearState() noexcept;
+  // Every section in use holds zero state, so that silence in gives silence out.
+  bool IsAtRest() const noexcept {
+    return (!mHighPassOn || (mHighPass.s1 == 0.0 && mHighPass.s2 == 0.0)) &&
+           (!mLowPassOn || (mLowPass.s1 == 0.0 && mLowPass.s2 == 0.0)) &&
+           (!mToneOn || (mToneLowPass.s1 == 0.0 && mToneLowPass.s2 == 0.0));
+  }
 
   bool IsHighPassOn() const noexcept { return mHighPassOn; }
   bool IsLowPassOn() const noexcept { return mLowPassOn; }

@@ -119,8 +119,26 @@ void WidthProcessor::Detect(float m, float s) noexcept {
   }
 }
 
+void WidthProcessor::Analyse(const double* left, const double* right, bool* mono, std::int32_t frames) noexcept {
+  for (std::int32_t i = 0; i < frames; ++i) {
+    if (mMode == WidthMode::kAuto && !mMonoInput) {
+      Detect(static_cast<float>((left[i] + right[i]) * 0.5), static_cast<float>((left[i] - right[i]) * 0.5));
+    }
+    mono[i] = IsMono();
+  }
+}
+
 void WidthProcessor::Process(const double* inL, const double* inR, double* outL, double* outR,
                              std::int32_t frames) noexcept {
+  // At no width, with the gains settled and no detector to feed, the stage adds nothing to either side.
+  if (mAmount == 0.0f && mSideGain == 1.0f && mDecorGain == 0.0f && (mMode != WidthMode::kAuto || mMonoInput)) {
+    mDecorActive = false;
+    for (std::int32_t i = 0; i < frames; ++i) {
+      outL[i] = inL[i];
+      outR[i] = inR[i];
+    }
+    return;
+  }
   for (std::int32_t i = 0; i < frames; ++i) {
     const double left = inL[i];
     const double right = inR[i];
@@ -132,10 +150,12 @@ void WidthProcessor::Process(const double* inL, const double* inR, double* outL,
     if (mMode == WidthMode::kAuto && !mMonoInput) Detect(m, s);
 
     const GainTargets targets = Targets();
-    mSideGain = dsp::Glide(mSideGain, targets.side, mSmoothCoef);
-    mDecorGain = dsp::Glide(mDecorGain, targets.decor, mSmoothCoef);
-    if (std::fabs(mSideGain - targets.side) < kSnapDistance) mSideGain = targets.side;
-    if (std::fabs(mDecorGain - targets.decor) < kSnapDistance) mDecorGain = targets.decor;
+    if (mSideGain != targets.side || mDecorGain != targets.decor) {  // settled gains would glide onto themselves
+      mSideGain = dsp::Glide(mSideGain, targets.side, mSmoothCoef);
+      mDecorGain = dsp::Glide(mDecorGain, targets.decor, mSmoothCoef);
+      if (std::fabs(mSideGain - targets.side) < kSnapDistance) mSideGain = targets.side;
+      if (std::fabs(mDecorGain - targets.decor) < kSnapDistance) mDecorGain = targets.decor;
+    }
 
     double v = static_cast<double>(mSideGain - 1.0f) * side;
     if (mDecorGain > 0.0f) {

@@ -39,6 +39,10 @@ public:
   void SetMonoInput(bool value) noexcept { mMonoInput = value; }
   bool IsMono() const noexcept;
 
+  // Feeds frames to the mono detector alone, as Process would in auto mode, and leaves the gains be; mono
+  // receives IsMono after each frame.
+  void Analyse(const double* left, const double* right, bool* mono, std::int32_t frames) noexcept;
+
   // Output may be the same arrays as input. Nothing happens for frames <= 0.
   void Process(const double* inL, const double* inR, double* outL, double* outR, std::int32_t frames) noexcept;
 

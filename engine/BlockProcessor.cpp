@@ -190,66 +190,117 @@ void BlockProcessor::ProcessFrames(const double* const* inputs, int32_t inputCha
 
   double peak = 0.0;
   double sumSquares = 0.0;
-  for (int32_t i = 0; i < frames; ++i) {
-    const double inL = inputChannels > 0 ? inputs[0][i] : 0.0;
-    const double inR = stereoIn ? inputs[1][i] : inL;
-
-    if (analyse) {
-      double left = inL;
-      double right = inR;
-      mInputAnalyser.Process(&left, &right, &left, &right, 1);  // only its detector matters
+  int32_t configuredMono = -1;  // the width stage is configured again only when the verdict changes
+  double outputGainDb = 0.0;    // the output gain is computed again only when its level moves
+  double outputGain = 1.0;
+  // Chunks of frames: the drive stages run stage by stage over a whole chunk and the width stage over runs of
+  // frames with one verdict; the rest goes frame by frame.
+  constexpr int32_t kChunkFrames = 64;
+  std::array<double, kChunkFrames> dryL, dryR, drivenL, drivenR, meterL, meterR, wetL, wetR, duck;
+  std::array<bool, kChunkFrames> treatAsMono;
+  for (int32_t start = 0; start < frames; start += kChunkFrames) {
+    const int32_t count = std::min(kChunkFrames, frames - start);
+    for (int32_t n = 0; n < count; ++n) {
+      dryL[n] = drivenL[n] = inputChannels > 0 ? inputs[0][start + n] : 0.0;
+      dryR[n] = drivenR[n] = stereoIn ? inputs[1][start + n] : dryL[n];
     }
-    const bool treatAsMono = leftOnly || !stereoIn || (mode == InputMode::kAuto && mInputAnalyser.IsMono());
-    if (i == 0) mShared.monoDetected.store(treatAsMono);
-    mWetWidth.Configure({widthAmount, treatAsMono ? WidthMode::kMono : WidthMode::kStereo});
-
-    double drivenL = inL;
-    double drivenR = inR;
     if (rightDriven) {
-      Saturator::ProcessPair(mSaturatorLeft, mSaturatorRight, drivenL, drivenR);
+      Saturator::ProcessPairBlock(mSaturatorLeft, mSaturatorRight, drivenL.data(), drivenR.data(),
+                                  meters ? meterL.data() : nullptr, meters ? meterR.data() : nullptr, count);
     } else {
-      drivenL = drivenR = mSaturatorLeft.Process(inL);
+      mSaturatorLeft.ProcessBlock(drivenL.data(), meters ? meterL.data() : nullptr, count);
+      std::copy_n(drivenL.begin(), count, drivenR.begin());
     }
     if (meters) {
-      const double level = std::max(std::abs(mSaturatorLeft.GetDrivenSample()),
-                                     rightDriven ? std::abs(mSaturatorRight.GetDrivenSample()) : 0.0);
-      peak = std::max(peak, level);
-      sumSquares += level * level;
+      for (int32_t n = 0; n < count; ++n) {
+        const double level = std::max(std::abs(meterL[n]), rightDriven ? std::abs(meterR[n]) : 0.0);
+        peak = std::max(peak, level);
+        sumSquares += level * level;
+      }
     }
 
-    auto [wetL, wetR] = mDelayEngine.ProcessFrame(drivenL, drivenR);
-    if (outputChannels > 1) mWetWidth.Process(&wetL, &wetR, &wetL, &wetR, 1);
-
-    const double key = (leftOnly || !stereoIn) ? std::abs(inL) : std::max(std::abs(inL), std::abs(inR));
-    const double duck = mDucker.Process(key);
-
-    mMixCurrent += (mMixTarget - mMixCurrent) * mMixSmoothCoef;
-    if (std::abs(mMixTarget - mMixCurrent) < 1e-9) mMixCurrent = mMixTarget;
-    // Equal-level law: both at full level at 0.5, only dry at 0, only wet at 1.
-    const double mix = std::clamp(mMixCurrent, 0.0, 1.0);
-    const double dryGain = mix <= 0.5 ? 1.0 : 2.0 * (1.0 - mix);
-    const double wetGain = duck * (mix < 0.5 ? 2.0 * mix : 1.0);
-
-    mBypassFade = mProcessingActive ? std::min(mBypassFade + mBypassFadeStep, 1.0)
-                                    : std::max(mBypassFade - mBypassFadeStep, 0.0);
-
-    // The dry part is the untouched input in every input mode.
-    double outL = dryGain * inL + wetGain * wetL;
-    double outR = dryGain * inR + wetGain * wetR;
-    if (outputChannels < 2 && monoSum) outL += wetGain * wetR;  // keep ping-pong's right echoes
-
-    if (mOutputGainCurrentDb != mOutputGainTargetDb) {
-      mOutputGainCurrentDb += (mOutputGainTargetDb - mOutputGainCurrentDb) * mOutputGainCoef;
-      if (std::abs(mOutputGainTargetDb - mOutputGainCurrentDb) < 0.001) mOutputGainCurrentDb = mOutputGainTargetDb;
-    }
-    if (mOutputGainCurrentDb != 0.0) {  // exactly 0 dB passes bit-exact
-      const double gain = OutputGainLinear(mOutputGainCurrentDb);
-      outL *= gain;
-      outR *= gain;
+    mDelayEngine.ProcessBlock(drivenL.data(), drivenR.data(), wetL.data(), wetR.data(), count);
+    if (analyse) mInputAnalyser.Analyse(dryL.data(), dryR.data(), treatAsMono.data(), count);
+    // Without analysis only the input mode and the connection decide (analyse covers auto mode on stereo).
+    if (!analyse) std::fill_n(treatAsMono.begin(), count, leftOnly || !stereoIn);
+    if (start == 0) mShared.monoDetected.store(treatAsMono[0]);
+    // The width stage over runs of frames with the same verdict.
+    for (int32_t runStart = 0, runEnd = 0; runStart < count && outputChannels > 1; runStart = runEnd) {
+      runEnd = runStart + 1;
+      while (runEnd < count && treatAsMono[runEnd] == treatAsMono[runStart]) ++runEnd;
+      if (configuredMono != static_cast<int32_t>(treatAsMono[runStart])) {
+        configuredMono = treatAsMono[runStart];
+        mWetWidth.Configure({widthAmount, treatAsMono[runStart] ? WidthMode::kMono : WidthMode::kStereo});
+      }
+      mWetWidth.Process(&wetL[runStart], &wetR[runStart], &wetL[runStart], &wetR[runStart], runEnd - runStart);
     }
 
-    if (outputChannels > 0) outputs[0][i] = Crossfade(inL, outL, mBypassFade);
-    if (outputChannels > 1) outputs[1][i] = Crossfade(inR, outR, mBypassFade);
+    for (int32_t n = 0; n < count; ++n)
+      duck[n] = (leftOnly || !stereoIn) ? std::abs(dryL[n]) : std::max(std::abs(dryL[n]), std::abs(dryR[n]));
+    mDucker.ProcessBlock(duck.data(), duck.data(), count);
+
+    // Mix, bypass fade and output gain all settled: each frame's steps below reduce to this.
+    const bool settled = mMixCurrent == mMixTarget && mBypassFade == 1.0 && mProcessingActive &&
+                         mOutputGainCurrentDb == mOutputGainTargetDb && outputChannels == 2;
+    if (settled) {
+      const double mix = std::clamp(mMixCurrent, 0.0, 1.0);
+      const double dryGain = mix <= 0.5 ? 1.0 : 2.0 * (1.0 - mix);
+      const double wetShare = mix < 0.5 ? 2.0 * mix : 1.0;
+      if (mOutputGainCurrentDb != 0.0 && mOutputGainCurrentDb != outputGainDb) {
+        outputGainDb = mOutputGainCurrentDb;
+        outputGain = OutputGainLinear(outputGainDb);
+      }
+      const double gain = mOutputGainCurrentDb != 0.0 ? outputGain : 1.0;
+      for (int32_t n = 0; n < count; ++n) {
+        const double wetGain = duck[n] * wetShare;
+        double outL = dryGain * dryL[n] + wetGain * wetL[n];
+        double outR = dryGain * dryR[n] + wetGain * wetR[n];
+        if (gain != 1.0) {
+          outL *= gain;
+          outR *= gain;
+        }
+        outputs[0][start + n] = outL;
+        outputs[1][start + n] = outR;
+      }
+      continue;
+    }
+
+    for (int32_t n = 0; n < count; ++n) {
+      const int32_t i = start + n;
+      const double inL = dryL[n];
+      const double inR = dryR[n];
+
+      mMixCurrent += (mMixTarget - mMixCurrent) * mMixSmoothCoef;
+      if (std::abs(mMixTarget - mMixCurrent) < 1e-9) mMixCurrent = mMixTarget;
+      // Equal-level law: both at full level at 0.5, only dry at 0, only wet at 1.
+      const double mix = std::clamp(mMixCurrent, 0.0, 1.0);
+      const double dryGain = mix <= 0.5 ? 1.0 : 2.0 * (1.0 - mix);
+      const double wetGain = duck[n] * (mix < 0.5 ? 2.0 * mix : 1.0);
+
+      mBypassFade = mProcessingActive ? std::min(mBypassFade + mBypassFadeStep, 1.0)
+                                      : std::max(mBypassFade - mBypassFadeStep, 0.0);
+
+      // The dry part is the untouched input in every input mode.
+      double outL = dryGain * inL + wetGain * wetL[n];
+      double outR = dryGain * inR + wetGain * wetR[n];
+      if (outputChannels < 2 && monoSum) outL += wetGain * wetR[n];  // keep ping-pong's right echoes
+
+      if (mOutputGainCurrentDb != mOutputGainTargetDb) {
+        mOutputGainCurrentDb += (mOutputGainTargetDb - mOutputGainCurrentDb) * mOutputGainCoef;
+        if (std::abs(mOutputGainTargetDb - mOutputGainCurrentDb) < 0.001) mOutputGainCurrentDb = mOutputGainTargetDb;
+      }
+      if (mOutputGainCurrentDb != 0.0) {  // exactly 0 dB passes bit-exact
+        if (mOutputGainCurrentDb != outputGainDb) {
+          outputGainDb = mOutputGainCurrentDb;
+          outputGain = OutputGainLinear(outputGainDb);
+        }
+        outL *= outputGain;
+        outR *= outputGain;
+      }
+
+      if (outputChannels > 0) outputs[0][i] = Crossfade(inL, outL, mBypassFade);
+      if (outputChannels > 1) outputs[1][i] = Crossfade(inR, outR, mBypassFade);
+    }
   }
 
   if (meters && frames > 0) {
@@ -275,7 +326,7 @@ void BlockProcessor::ProcessSilence(double* const* outputs, int32_t outputChanne
   if (mMixSnap) mMixCurrent = mMixTarget;
   mMixSnap = false;
   mMixCurrent = mMixTarget + (mMixCurrent - mMixTarget) * std::pow(1.0 - mMixSmoothCoef, frames);
-  mOutputGainTargetDb = std::clamp(parameters.outputDb, -24.0, 24.0);
+  mOutputGainTargetDb = ClampOutputGainDb(parameters.outputDb);
   mOutputGainCurrentDb =
       mOutputGainTargetDb + (mOutputGainCurrentDb - mOutputGainTargetDb) * std::pow(1.0 - mOutputGainCoef, frames);
   if (std::abs(mOutputGainTargetDb - mOutputGainCurrentDb) < 0.001) mOutputGainCurrentDb = mOutputGainTargetDb;

@@ -3,6 +3,7 @@
 #include "RepeatsSimulator.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -14,6 +15,7 @@ constexpr double kSampleRate = RepeatsSimulator::kSampleRate;
 constexpr int kPingPongTaps = 24;
 constexpr int kEchoesPerSide = 24;
 constexpr int64_t kCancelCheckInterval = 4096;  // about 85 ms of simulated audio
+constexpr int32_t kEngineBlock = 256;           // a whole number of them between cancel checks
 constexpr int64_t kDriveTailSamples = 2400;     // the drive stage runs 50 ms past the burst
 constexpr int64_t kMaxSamples = 2880000;        // 60 s
 constexpr double kQuietDb = -48.0;
@@ -150,16 +152,36 @@ bool RepeatsSimulator::Simulate(const RepeatsRequest& request, std::vector<Repea
   std::vector<int64_t> windowStart;
   for (const RepeatTap& tap : taps) windowStart.push_back(static_cast<int64_t>(std::nearbyint(kSampleRate * tap.timeSec)));
 
+  // The drive stage runs 50 ms past the burst; after that the engine input is silence.
+  std::vector<double> driven(static_cast<size_t>(burstLength + kDriveTailSamples), 0.0);
+  std::copy(burst.begin(), burst.end(), driven.begin());
+  mSaturator.ProcessBlock(driven.data(), nullptr, static_cast<int32_t>(driven.size()));
+
   double energy[2] = {0.0, 0.0};     // per side: left, right
   bool lastQuiet[2] = {false, false};
   size_t next = 0;                   // first tap not yet measured
+  // The engine runs a block ahead of the measurement; frames past the end of a run are never looked at.
+  std::array<double, kEngineBlock> input{}, outputL{}, outputR{};
   for (int64_t i = 0;; ++i) {
     if (next == taps.size()) return true;
     if (i % kCancelCheckInterval == 0 && cancel && cancel()) return false;
 
-    const double dry = i < burstLength ? burst[static_cast<size_t>(i)] : 0.0;
-    const double driven = i < burstLength + kDriveTailSamples ? mSaturator.Process(dry) : 0.0;
-    const auto [outL, outR] = mEngine.ProcessFrame(driven, driven);
+    const int64_t inBlock = i % kEngineBlock;
+    if (inBlock == 0) {
+      for (int64_t n = 0; n < kEngineBlock; ++n) {
+        const int64_t frame = i + n;
+        input[n] = frame < static_cast<int64_t>(driven.size()) ? driven[static_cast<size_t>(frame)] : 0.0;
+      }
+      mEngine.ProcessBlock(input.data(), input.data(), outputL.data(), outputR.data(), kEngineBlock);
+    }
+    // Until the next window opens nothing is measured: on to it or to the end of the block, whichever is first.
+    if (i < windowStart[next]) {
+      i = std::min({windowStart[next], i - inBlock + kEngineBlock, kMaxSamples}) - 1;
+      if (i + 1 >= kMaxSamples) return true;
+      continue;
+    }
+    const double outL = outputL[inBlock];
+    const double outR = outputR[inBlock];
 
     for (size_t t = next; t < taps.size() && windowStart[t] <= i; ++t) {
       if (i < windowStart[t] + window) energy[taps[t].right] += taps[t].right ? outR * outR : outL * outL;

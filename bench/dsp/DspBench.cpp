@@ -1,4 +1,5 @@
-// Cost per stereo frame of each signal-processing class and of the whole chain, at 48 kHz.
+// Cost per stereo frame of each signal-processing class and of the whole chain, at 48 kHz (the chain and the
+// drive stages in 64-frame blocks, the others frame by frame).
 #include "DelayEngine.h"
 #include "Ducker.h"
 #include "OutputGuard.h"
@@ -10,6 +11,7 @@
 #include <xmmintrin.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -18,6 +20,7 @@ namespace {
 
 constexpr double kSampleRate = 48000.0;
 constexpr std::size_t kInputFrames = 1 << 16;
+constexpr int kBenchBlock = 64;
 
 // The block processing runs with flush-to-zero and denormals-are-zero on; so do the benchmarks.
 class FlushDenormals {
@@ -101,30 +104,42 @@ struct Chain {
     ducker.SetParams(s.duckDb, s.duckReleaseMs);
   }
 
-  void ProcessFrame(double inL, double inR, double& outL, double& outR) {
-    double xL = inL, xR = inR;
-    Saturator::ProcessPair(saturatorLeft, saturatorRight, xL, xR);
-    StereoSample wet = engine.ProcessFrame(xL, xR);
-    width.Process(&wet.left, &wet.right, &wet.left, &wet.right, 1);
-    const double duck = ducker.Process(std::max(std::fabs(inL), std::fabs(inR)));
-    outL = inL + duck * wet.left;
-    outR = inR + duck * wet.right;
+  // `frames` interleaved stereo frames from in to out: the drive stages over the block, the rest per frame.
+  void ProcessBlock(const double* in, double* out, int frames) {
+    std::array<double, kBenchBlock> xL, xR;
+    for (int n = 0; n < frames; ++n) {
+      xL[n] = in[2 * n];
+      xR[n] = in[2 * n + 1];
+    }
+    Saturator::ProcessPairBlock(saturatorLeft, saturatorRight, xL.data(), xR.data(), nullptr, nullptr, frames);
+    for (int n = 0; n < frames; ++n) {
+      StereoSample wet = engine.ProcessFrame(xL[n], xR[n]);
+      width.Process(&wet.left, &wet.right, &wet.left, &wet.right, 1);
+      const double duck = ducker.Process(std::max(std::fabs(in[2 * n]), std::fabs(in[2 * n + 1])));
+      out[2 * n] = in[2 * n] + duck * wet.left;
+      out[2 * n + 1] = in[2 * n + 1] + duck * wet.right;
+    }
   }
 };
 
-// Every benchmark iteration processes one stereo frame, so the reported time is nanoseconds per frame.
+// Nanoseconds per frame for benchmarks whose iteration is one block of kBenchBlock frames.
+void CountFrames(benchmark::State& state) {
+  state.counters["ns_per_frame"] = benchmark::Counter(static_cast<double>(state.iterations()) * kBenchBlock,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 void BM_Chain(benchmark::State& state, ChainSettings (*settings)()) {
   const FlushDenormals flush;
   Chain chain(settings());
   const std::vector<double>& in = TestSignal();
+  std::vector<double> out(2 * kBenchBlock);
   std::size_t i = 0;
-  double outL = 0.0, outR = 0.0;
   for (auto _ : state) {
-    chain.ProcessFrame(in[2 * i], in[2 * i + 1], outL, outR);
-    benchmark::DoNotOptimize(outL);
-    benchmark::DoNotOptimize(outR);
-    i = (i + 1) % kInputFrames;
+    chain.ProcessBlock(&in[2 * i], out.data(), kBenchBlock);
+    benchmark::DoNotOptimize(out.data());
+    i = (i + kBenchBlock) % kInputFrames;
   }
+  CountFrames(state);
 }
 
 void BM_Saturator(benchmark::State& state, ChainSettings (*settings)()) {
@@ -133,11 +148,15 @@ void BM_Saturator(benchmark::State& state, ChainSettings (*settings)()) {
   saturator.Prepare(kSampleRate);
   saturator.SetDriveDb(settings().driveDb);
   const std::vector<double>& in = TestSignal();
+  std::vector<double> x(kBenchBlock);
   std::size_t i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(saturator.Process(in[i]));
-    i = (i + 1) % in.size();
+    std::copy_n(&in[i], kBenchBlock, x.begin());
+    saturator.ProcessBlock(x.data(), nullptr, kBenchBlock);
+    benchmark::DoNotOptimize(x.data());
+    i = (i + kBenchBlock) % in.size();
   }
+  CountFrames(state);
 }
 
 void BM_SaturatorPair(benchmark::State& state, ChainSettings (*settings)()) {
@@ -148,14 +167,17 @@ void BM_SaturatorPair(benchmark::State& state, ChainSettings (*settings)()) {
     s->SetDriveDb(settings().driveDb);
   }
   const std::vector<double>& in = TestSignal();
+  std::vector<double> l(kBenchBlock), r(kBenchBlock);
   std::size_t i = 0;
   for (auto _ : state) {
-    double l = in[2 * i], r = in[2 * i + 1];
-    Saturator::ProcessPair(left, right, l, r);
-    benchmark::DoNotOptimize(l);
-    benchmark::DoNotOptimize(r);
-    i = (i + 1) % kInputFrames;
+    std::copy_n(&in[i], kBenchBlock, l.begin());
+    std::copy_n(&in[i + kInputFrames], kBenchBlock, r.begin());
+    Saturator::ProcessPairBlock(left, right, l.data(), r.data(), nullptr, nullptr, kBenchBlock);
+    benchmark::DoNotOptimize(l.data());
+    benchmark::DoNotOptimize(r.data());
+    i = (i + kBenchBlock) % kInputFrames;
   }
+  CountFrames(state);
 }
 
 void BM_DelayEngine(benchmark::State& state, ChainSettings (*settings)()) {

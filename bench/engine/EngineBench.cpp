@@ -4,7 +4,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fstream>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -31,42 +33,64 @@ BlockParameters HeavyParameters() {
   return parameters;
 }
 
+// Resident set size of this process in bytes, from /proc/self/status.
+double ResidentBytes() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  while (status >> key) {
+    if (key == "VmRSS:") {
+      double kib = 0.0;
+      status >> kib;
+      return kib * 1024.0;
+    }
+    status.ignore(4096, '\n');
+  }
+  return 0.0;
+}
+
 // Silent input: the host's blocks between takes, once the echoes have died away.
-void ProcessBlock(benchmark::State& state, BlockParameters parameters, bool editorOpen, bool silentInput = false) {
+void ProcessBlock(benchmark::State& state, BlockParameters parameters, bool editorOpen, bool silentInput = false,
+                  int32_t blockFrames = kBlockFrames) {
   AudioThreadShared shared;
   shared.editorOpen = editorOpen;
   BlockProcessor processor(shared, true);
-  processor.Reset(kSampleRate, 2, kBlockFrames, parameters);
+  processor.Reset(kSampleRate, 2, blockFrames, parameters);
 
   // Independent noise at about -12 dBFS on each side, so the input counts as stereo.
   std::mt19937 random(1);
   std::normal_distribution<double> noise(0.0, 0.25);
-  std::vector<double> left(kInputBlocks * kBlockFrames), right(left.size()), outL(kBlockFrames), outR(kBlockFrames);
+  std::vector<double> left(kInputBlocks * kBlockFrames), right(left.size()), outL(blockFrames), outR(blockFrames);
   for (size_t i = 0; i < left.size() && !silentInput; ++i) {
     left[i] = noise(random);
     right[i] = noise(random);
   }
   double* outputs[2] = {outL.data(), outR.data()};
+  const int blocks = kInputBlocks * kBlockFrames / blockFrames;
   int block = 0;
   for (auto _ : state) {
-    const double* inputs[2] = {left.data() + block * kBlockFrames, right.data() + block * kBlockFrames};
-    processor.Process(inputs, 2, outputs, 2, kBlockFrames, parameters);
+    const double* inputs[2] = {left.data() + block * blockFrames, right.data() + block * blockFrames};
+    processor.Process(inputs, 2, outputs, 2, blockFrames, parameters);
     benchmark::DoNotOptimize(outL.data());
     benchmark::DoNotOptimize(outR.data());
-    block = (block + 1) % kInputBlocks;
+    block = (block + 1) % blocks;
     shared.meterPeak = 0.0f;  // what the idle handler does, so the peak keeps moving
   }
   // An inverted rate of frames: seconds per frame, shown in ns.
-  state.counters["ns_per_frame"] = benchmark::Counter(static_cast<double>(state.iterations()) * kBlockFrames,
+  state.counters["ns_per_frame"] = benchmark::Counter(static_cast<double>(state.iterations()) * blockFrames,
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_ProcessBlockDefault(benchmark::State& state) { ProcessBlock(state, DefaultParameters(), false); }
 void BM_ProcessBlockHeavy(benchmark::State& state) { ProcessBlock(state, HeavyParameters(), true); }
 void BM_ProcessBlockSilentAfterTail(benchmark::State& state) { ProcessBlock(state, DefaultParameters(), true, true); }
+// Small host blocks: the per-block work must stay small against the per-frame work.
+void BM_ProcessBlockDefault32(benchmark::State& state) { ProcessBlock(state, DefaultParameters(), false, false, 32); }
+void BM_ProcessBlockHeavy32(benchmark::State& state) { ProcessBlock(state, HeavyParameters(), true, false, 32); }
 BENCHMARK(BM_ProcessBlockDefault);
 BENCHMARK(BM_ProcessBlockHeavy);
 BENCHMARK(BM_ProcessBlockSilentAfterTail);
+BENCHMARK(BM_ProcessBlockDefault32);
+BENCHMARK(BM_ProcessBlockHeavy32);
 
 // The longest prediction found: the longest delays at full feedback and drive, which run for
 // about 30 s of simulated audio before the echoes fall quiet.
@@ -74,9 +98,13 @@ void BM_RepeatsSimulationWorstCase(benchmark::State& state) {
   RepeatsRequest request;
   request.settings = {6.0, 6.0, 0.95, EchoRouting::kSeparateLines, 0.5, 0.371, 20.0, 20000.0, 16000.0, 2.0};
   request.driveDb = 18.0;
+  std::vector<RepeatInfo> results;
+  const double before = ResidentBytes();
   RepeatsSimulator simulator;
   simulator.Prepare();
-  std::vector<RepeatInfo> results;
+  simulator.Simulate(request, results, {});
+  // What a simulator keeps resident once it has run its longest simulation (the editor's share).
+  state.counters["resident_MB"] = (ResidentBytes() - before) / 1e6;
   for (auto _ : state) {
     simulator.Simulate(request, results, {});
     benchmark::DoNotOptimize(results.data());

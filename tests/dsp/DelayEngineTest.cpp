@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 #include <vector>
@@ -95,6 +96,23 @@ TEST(DelayEngine, EchoesArriveAtTheDelayWithTheFeedbackLevel) {
     if (c.delaySamples == std::floor(c.delaySamples)) {
       EXPECT_EQ(out.left[static_cast<std::size_t>(c.delaySamples)], static_cast<double>(static_cast<float>(kTiny)));
     }
+  }
+}
+
+TEST(DelayEngine, TheLongestDelayEchoesOnTimeWhereTheLinesWrapAtTheRatesLength) {
+  // The lines wrap at 6.05 s of the rate in use, not at their storage for 192 kHz: the second echo of a 6 s
+  // delay comes after the write position went round.
+  for (double rate : {44100.0, 48000.0, 96000.0}) {
+    SCOPED_TRACE(rate);
+    DelayEngine engine = Prepared(Plain(6.0, 6.0, 0.25), rate);
+    const auto delay = static_cast<std::size_t>(6.0 * rate);
+    std::vector<double> in(2 * delay + 10, 0.0);
+    in[static_cast<std::size_t>(kLatency)] = kTiny;
+    const Output out = RunFrames(engine, in, in);
+    EXPECT_EQ(out.left[delay], static_cast<double>(static_cast<float>(kTiny)));
+    EXPECT_EQ(out.right[2 * delay], static_cast<double>(static_cast<float>(static_cast<float>(kTiny) * 0.5)));
+    EXPECT_EQ(out.left[delay - 1], 0.0);
+    EXPECT_EQ(out.left[2 * delay + 1], 0.0);
   }
 }
 
@@ -307,11 +325,13 @@ TEST(DelayEngine, ProcessingAndSettingsChangesDoNotAllocate) {
       left.SetDriveDb(block);
       right.SetDriveDb(-block);
       engine.SetParams(settings);
+      std::array<double, 512> l, r, driven;
       for (int n = 0; n < 512; ++n) {
-        double l = 0.3 * std::sin(n * 0.01), r = 0.2;
-        Saturator::ProcessPair(left, right, l, r);
-        engine.ProcessFrame(l, r);
+        l[n] = 0.3 * std::sin(n * 0.01);
+        r[n] = 0.2;
       }
+      Saturator::ProcessPairBlock(left, right, l.data(), r.data(), driven.data(), nullptr, 512);
+      for (int n = 0; n < 512; ++n) engine.ProcessFrame(l[n], r[n]);
       if (block == 10) engine.Reset();
     }
   });
@@ -359,6 +379,57 @@ TEST(DelayEngine, EchoesNeverGrowOutOfSilence) {
   }
 }
 
+TEST(DelayEngine, BlocksPassOverSilenceExactlyAsFrameByFrame) {
+  // Bursts with long silences between them, so that whole stretches are passed over, while echoes, filter
+  // tails, wow and glides go on; every output equals frame-by-frame processing.
+  std::vector<double> inL(60000, 0.0), inR(60000, 0.0);
+  std::uint32_t state = 3;
+  for (std::size_t n = 0; n < inL.size(); ++n) {
+    if (n % 601 < 20 && n < 50000) {
+      inL[n] = (state = state * 1664525u + 1013904223u) * 0x1p-32 - 0.5;
+      inR[n] = n % 2 == 0 ? 0.25 * inL[n] : 0.0;
+    }
+  }
+  EngineSettings toned = Plain(0.0503, 0.0731, 0.0);  // one echo per burst, read between samples
+  toned.toneHz = 16000.0;
+  toned.wobble = 1.5;
+  EngineSettings pingPong = Plain(0.02, 0.03, 0.05, EchoRouting::kPingPong);
+  pingPong.wobble = 1.5;
+  pingPong.lowCutHz = 300.0;
+  pingPong.highCutHz = 5000.0;
+  EngineSettings shortest = Plain(0.0, 0.0, 0.3);
+  shortest.wobble = 2.0;
+  shortest.toneHz = 8000.0;
+  for (const EngineSettings& settings : {toned, pingPong, shortest}) {
+    for (double rate : {kFs, 192000.0}) {
+      SCOPED_TRACE(testing::Message() << settings.timeLeftSec << " s, ping-pong "
+                                      << (settings.pingPong == EchoRouting::kPingPong) << " at " << rate);
+      DelayEngine frames = Prepared(settings, rate);
+      DelayEngine blocks = Prepared(settings, rate);
+      std::vector<double> outL(inL.size()), outR(inL.size()), expectedL, expectedR;
+      for (std::size_t start = 0; start < inL.size(); start += 700) {
+        const auto count = static_cast<std::int32_t>(std::min<std::size_t>(700, inL.size() - start));
+        if (start == 21000) {  // a glide of the wobble across silence
+          EngineSettings changed = settings;
+          changed.wobble = 0.5;
+          frames.SetParams(changed);
+          blocks.SetParams(changed);
+        }
+        blocks.ProcessBlock(&inL[start], &inR[start], &outL[start], &outR[start], count);
+        for (std::size_t n = start; n < start + count; ++n) {
+          const StereoSample s = frames.ProcessFrame(inL[n], inR[n]);
+          expectedL.push_back(s.left);
+          expectedR.push_back(s.right);
+        }
+      }
+      for (std::size_t n = 0; n < inL.size(); ++n) {
+        ASSERT_EQ(outL[n], expectedL[n]) << n;
+        ASSERT_EQ(outR[n], expectedR[n]) << n;
+      }
+    }
+  }
+}
+
 }  // namespace
 
 // The tail counts as gone only after input and echoes have stayed quiet for the whole reachable span
@@ -385,4 +456,34 @@ TEST(DelayEngine, TheTailDiesAwayOnlyAfterTheLongestReachOfQuiet) {
   EXPECT_FALSE(engine.TailDiedAway()) << "new input";
   engine.Reset();
   EXPECT_TRUE(engine.TailDiedAway());
+}
+
+// Blocks, and their passes over silent stretches, count quiet frames as frame by frame does: the tail dies
+// away on the very same frame, neither earlier nor never.
+TEST(DelayEngine, BlocksLetTheTailDieAwayOnTheSameFrameAsFrameByFrame) {
+  EngineSettings pingPong = Plain(0.05, 0.0731, 0.3, EchoRouting::kPingPong);
+  pingPong.toneHz = 8000.0;
+  pingPong.wobble = 1.0;
+  for (const EngineSettings& settings : {Plain(0.5, 0.5, 0.0), pingPong}) {
+    SCOPED_TRACE(testing::Message() << settings.timeLeftSec << " s");
+    std::vector<double> in(static_cast<std::size_t>(12 * kFs), 0.0);
+    in[100] = 0.5;
+    DelayEngine frames = Prepared(settings);
+    std::size_t framesToDie = 0;  // frames processed when the tail has died away
+    for (std::size_t n = 0; n < in.size() && framesToDie == 0; ++n) {
+      frames.ProcessFrame(in[n], in[n]);
+      if (n >= 100 && frames.TailDiedAway()) framesToDie = n + 1;
+    }
+    ASSERT_GT(framesToDie, 0u);
+
+    DelayEngine blocks = Prepared(settings);
+    std::vector<double> outL(in.size()), outR(in.size());
+    for (std::size_t start = 0; start + 1 < framesToDie; start += 4096) {
+      const auto count = static_cast<std::int32_t>(std::min<std::size_t>(4096, framesToDie - 1 - start));
+      blocks.ProcessBlock(&in[start], &in[start], &outL[start], &outR[start], count);
+      ASSERT_FALSE(blocks.TailDiedAway()) << start + count;
+    }
+    blocks.ProcessBlock(&in[framesToDie - 1], &in[framesToDie - 1], &outL[0], &outR[0], 1);
+    EXPECT_TRUE(blocks.TailDiedAway());
+  }
 }

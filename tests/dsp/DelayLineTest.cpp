@@ -15,7 +15,7 @@ constexpr std::uint64_t kLength = 4096;
 
 DelayLine MakeLine(double delaySamples, double sampleRate = kFs) {
   DelayLine line;
-  line.Allocate(kLength);
+  line.Allocate(kLength, kLength);
   line.SetDelay(delaySamples, sampleRate, 0.0, true);
   return line;
 }
@@ -83,6 +83,34 @@ TEST(DelayLine, ClearedHistoryReadsSilenceAndOnlyFreshSlotsCount) {
   EXPECT_NEAR(line.ReadCubic(0.0), CatmullRomWeights(0.5)[2], 1e-15);
 }
 
+TEST(DelayLine, StorageOnlyGrowsAndTheRingWrapsAtTheLengthInUse) {
+  // A line wrapped at 1000 slots of larger storage echoes like a line of exactly 1000 slots, over many wraps.
+  DelayLine wrapped;
+  wrapped.Allocate(8192, 1000);
+  DelayLine exact;
+  exact.Allocate(1000, 1000);
+  EXPECT_EQ(wrapped.Capacity(), 8192u);
+  EXPECT_EQ(wrapped.Length(), 1000u);
+  for (DelayLine* line : {&wrapped, &exact}) line->SetDelay(600.25, kFs, 0.0, true);
+  for (int n = 0; n < 5000; ++n) {
+    const double x = n % 997 == 0 ? 1.0 : 0.0;
+    ASSERT_EQ(wrapped.ReadCubic(0.0), exact.ReadCubic(0.0)) << n;
+    wrapped.Push(x);
+    exact.Push(x);
+    wrapped.AddAt(3, 0.25 * x);
+    exact.AddAt(3, 0.25 * x);
+  }
+
+  // A smaller request keeps the storage; the new length forgets what was written at the old one.
+  wrapped.Allocate(4096, 500);
+  EXPECT_EQ(wrapped.Capacity(), 8192u);
+  EXPECT_EQ(wrapped.Length(), 500u);
+  wrapped.SetDelay(100.0, kFs, 0.0, true);
+  EXPECT_EQ(wrapped.ReadCubic(0.0), 0.0);
+  wrapped.Allocate(20000, 20000);
+  EXPECT_EQ(wrapped.Capacity(), 20000u);
+}
+
 TEST(DelayLine, UnrepresentableSamplesNeverEnterTheRing) {
   const double inf = std::numeric_limits<double>::infinity();
   for (double bad : {std::nan(""), inf, -inf, 1e39, -1e39}) {
@@ -137,7 +165,7 @@ TEST(DelayLine, SetDelayClampsToWhatTheLineCanHold) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.delay);
     DelayLine line;
-    line.Allocate(static_cast<std::uint64_t>(c.length));
+    line.Allocate(static_cast<std::uint64_t>(c.length), static_cast<std::uint64_t>(c.length));
     EXPECT_EQ(line.SetDelay(c.delay, c.sampleRate, c.minDelay, true), c.expected);
     EXPECT_EQ(line.Delay(), c.expected);
   }
@@ -145,7 +173,7 @@ TEST(DelayLine, SetDelayClampsToWhatTheLineCanHold) {
 
 TEST(DelayLine, DelayGlidesWithATimeConstantOfTheNewDelayAndSettlesExactly) {
   DelayLine line;
-  line.Allocate(100000);
+  line.Allocate(100000, 100000);
   line.SetDelay(24000.0, kFs, 0.0, true);
   line.SetDelay(48000.0, kFs, 0.0, false);
   EXPECT_EQ(line.Delay(), 24000.0);

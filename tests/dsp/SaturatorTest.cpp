@@ -1,6 +1,7 @@
 // Drive stage: latency, half-band taps, clip curve, drive smoothing, and agreement with the direct algorithm.
 #include "Saturator.h"
 
+#include "ReferenceSaturator.h"
 #include "SignalMeasure.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@
 
 namespace {
 
+using dsptest::ReferenceSaturator;
+
 constexpr double kFs = 48000.0;
 
 std::vector<double> Noise(std::size_t frames, double amplitude) {
@@ -20,51 +23,7 @@ std::vector<double> Noise(std::size_t frames, double amplitude) {
   return s;
 }
 
-dsp::BiquadCoefficients DesignAt48k(const BiquadSpec& s) {
-  switch (s.type) {
-    case 0: return dsp::DesignHighPass(s.freqHz, s.q, kFs);
-    case 1: return dsp::DesignPeaking(s.freqHz, s.q, s.gainDb, kFs);
-    default: return dsp::DesignHighShelf(s.freqHz, s.q, s.gainDb, kFs);
-  }
-}
-
-// The drive stage written out directly: modulo rings, all taps summed in order, the clip by its formula.
-class ReferenceSaturator {
-public:
-  explicit ReferenceSaturator(double driveDb) : mGain(std::pow(10.0, driveDb / 20.0)) {
-    for (std::size_t i = 0; i < 2; ++i) mPre[i].SetCoefficients(DesignAt48k(PreEmphasisSpecs[i]));
-    for (std::size_t i = 0; i < 5; ++i) mPost[i].SetCoefficients(DesignAt48k(DeEmphasisSpecs[i]));
-  }
-
-  double Process(double x) {
-    for (BiquadSection& s : mPre) x = s.Step(x);
-    x *= mGain;
-    const HalfbandTapArray& h = HalfbandTaps();
-    mUp[mUpIndex % 32] = x;
-    double even = 0.0;
-    for (std::size_t k = 0; k < 32; ++k) even += h[2 * k] * mUp[(mUpIndex + 32 - k) % 32];
-    even *= 2.0;
-    const double odd = mUp[(mUpIndex + 32 - 15) % 32];
-    ++mUpIndex;
-    mDown[mDownIndex] = Clip(even);
-    double out = 0.0;
-    for (std::size_t k = 0; k < 32; ++k) out += h[2 * k] * mDown[(mDownIndex + 64 - 2 * k) % 64];
-    out += h[31] * mDown[(mDownIndex + 64 - 31) % 64];
-    mDown[mDownIndex + 1] = Clip(odd);
-    mDownIndex = (mDownIndex + 2) % 64;
-    for (BiquadSection& s : mPost) out = s.Step(out);
-    return out / mGain;
-  }
-
-  static double Clip(double v) { return v / std::pow(1.0 + std::pow(std::fabs(v) / 0.41, 3.1), 1.0 / 3.1); }
-
-private:
-  double mGain;
-  BiquadSection mPre[2], mPost[5];
-  double mUp[32] = {};
-  double mDown[64] = {};
-  std::size_t mUpIndex = 0, mDownIndex = 0;
-};
+dsp::BiquadCoefficients DesignAt48k(const BiquadSpec& s) { return dsptest::DesignSpec(s, kFs); }
 
 Saturator Prepared(double driveDb, double sampleRate = kFs) {
   Saturator s;
@@ -78,7 +37,7 @@ TEST(Saturator, MatchesTheDirectAlgorithmAtEveryDrive) {
   for (double driveDb : {-18.0, 0.0, 6.0, 18.0}) {
     SCOPED_TRACE(driveDb);
     Saturator saturator = Prepared(driveDb);
-    ReferenceSaturator reference(driveDb);
+    ReferenceSaturator reference(driveDb, kFs);
     for (std::size_t n = 0; n < input.size(); ++n) {
       const double expected = reference.Process(input[n]);
       // Only rounding differs: the fast filters sum their taps in another order.
@@ -203,14 +162,31 @@ TEST(Saturator, DrivenSampleShowsTheRecordEqualisation) {
   EXPECT_GT(drivenPeak(10000.0), drivenPeak(1000.0));
 }
 
-TEST(Saturator, PairProcessingEqualsTwoSingleStages) {
+TEST(Saturator, BlocksOfAnySplitEqualSampleBySampleProcessing) {
+  // Blocks run stage by stage in chunks of frames with wide vectors; every value must still come out bit for
+  // bit as one sample at a time gives it, alone or as one of a pair, whatever the block lengths.
   const std::vector<double> left = Noise(5000, 0.8), right = Noise(5000, 0.3);
-  Saturator a = Prepared(12.0), b = Prepared(-3.0), pairA = Prepared(12.0), pairB = Prepared(-3.0);
+  Saturator a = Prepared(12.0), b = Prepared(-3.0);
+  std::vector<double> expectedLeft, expectedRight;
   for (std::size_t n = 0; n < left.size(); ++n) {
-    double l = left[n], r = right[n];
-    Saturator::ProcessPair(pairA, pairB, l, r);
-    ASSERT_EQ(l, a.Process(left[n])) << n;
-    ASSERT_EQ(r, b.Process(right[n])) << n;
+    expectedLeft.push_back(a.Process(left[n]));
+    expectedRight.push_back(b.Process(right[n]));
+  }
+  for (std::size_t blockFrames : {1u, 3u, 32u, 63u, 64u, 65u, 512u, 5000u}) {
+    SCOPED_TRACE(blockFrames);
+    Saturator pairA = Prepared(12.0), pairB = Prepared(-3.0), single = Prepared(12.0);
+    std::vector<double> l = left, r = right, alone = left, drivenL(left.size()), drivenR(left.size());
+    for (std::size_t start = 0; start < l.size(); start += blockFrames) {
+      const auto count = static_cast<std::int32_t>(std::min(blockFrames, l.size() - start));
+      Saturator::ProcessPairBlock(pairA, pairB, &l[start], &r[start], &drivenL[start], &drivenR[start], count);
+      single.ProcessBlock(&alone[start], nullptr, count);
+      ASSERT_EQ(pairA.GetDrivenSample(), drivenL[start + count - 1]);
+    }
+    for (std::size_t n = 0; n < left.size(); ++n) {
+      ASSERT_EQ(l[n], expectedLeft[n]) << n;
+      ASSERT_EQ(r[n], expectedRight[n]) << n;
+      ASSERT_EQ(alone[n], expectedLeft[n]) << n;
+    }
   }
 }
 

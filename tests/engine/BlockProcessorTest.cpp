@@ -1,7 +1,9 @@
 // Tests of the block processing: echo timing, mix law, output gain, bypass crossfade, what clears
 // the echoes, tap tempo, input modes, ping-pong on mono outputs, the output guard and the meters.
 #include "BlockProcessor.h"
+#include "DspCommon.h"
 #include "FlushToZero.h"
+#include "ReferenceSaturator.h"
 #include "SignalMeasure.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 #include <functional>
 #include <limits>
 #include <random>
+#include <utility>
 
 namespace {
 
@@ -554,6 +557,144 @@ TEST(BlockProcessor, SilenceAfterTheTailIsExactAndLaterInputEchoesAsUsual) {
   for (int c = 0; c < 2; ++c)
     for (int64_t i = 0; i < second; ++i) ASSERT_NEAR(again[c][i], expected[c][i], 1e-12) << c << " " << i;
   EXPECT_GT(Peak(again[0], 24050, 24150), 0.1) << "the echo";
+}
+
+}  // namespace
+
+namespace {
+
+// The whole chain for one stereo input on two outputs, written out frame by frame in its straightforward
+// form: the drive stage by its direct algorithm, wow and flutter from library sines, every power by pow, the
+// input analyser and width stage one frame at a time, and the output gain by pow on every sample. Parameters
+// stay as the first block set them, so every glide is already settled.
+class ReferenceChain {
+ public:
+  ReferenceChain(const BlockParameters& p, double fs)
+      : mParams(p), mFs(fs), mDriveL(p.driveDb, fs), mDriveR(p.driveDb, fs) {
+    const auto capacity = static_cast<uint64_t>(std::ceil(std::max(192000.0, fs) * 6.05)) + 8;
+    const auto length = static_cast<uint64_t>(std::ceil(fs * 6.05)) + 8;
+    const EngineSettings& s = p.settings;
+    for (DelayLine* line : {&mLeft, &mRight}) {
+      line->Allocate(capacity, length);
+      line->Tone().Design(s.lowCutHz, s.highCutHz, s.toneHz, fs);
+    }
+    mLeft.SetDelay(fs * s.timeLeftSec, fs, Saturator::kLatency + 4.0, true);
+    mRight.SetDelay(fs * s.timeRightSec, fs, Saturator::kLatency + 4.0, true);
+    mFeedback = std::clamp(s.feedback, 0.0, 0.95);
+    mCompressPower = mFeedback > 1e-6 ? std::log10(mFeedback) * (-20.0 * s.feedbackCompress) / 10.0 : 0.0;
+    mWowDepth = (std::pow(2.0, 1.1 / 1200.0) - 1.0) * fs / (2.0 * dsp::kPi * 19.0);
+    mEnvRise = 1.0 - std::exp(-1.0 / (0.002 * fs));
+    mEchoFall = std::exp(-1.0 / (0.15 * fs));
+    mInputFall = std::exp(-1.0 / (3.0 * fs));
+    mAnalyser.Prepare(fs);
+    mAnalyser.Configure({0.0f, WidthMode::kAuto});
+    mWidth.Prepare(fs);
+    mDucker.Prepare(fs);
+    mDucker.SetParams(p.duckDb, p.duckReleaseMs);
+  }
+
+  void Process(double inL, double inR, double& outL, double& outR) {
+    double left = inL, right = inR;
+    mAnalyser.Process(&left, &right, &left, &right, 1);
+    mWidth.Configure(
+        {static_cast<float>(mParams.widthPercent / 100.0), mAnalyser.IsMono() ? WidthMode::kMono : WidthMode::kStereo});
+    auto [wetL, wetR] = Echo(mDriveL.Process(inL), mDriveR.Process(inR));
+    mWidth.Process(&wetL, &wetR, &wetL, &wetR, 1);
+    const double duck = mDucker.Process(std::max(std::abs(inL), std::abs(inR)));
+    const double mix = std::clamp(mParams.mixPercent / 100.0, 0.0, 1.0);
+    const double dryGain = mix <= 0.5 ? 1.0 : 2.0 * (1.0 - mix);
+    const double wetGain = duck * (mix < 0.5 ? 2.0 * mix : 1.0);
+    const double gain = std::pow(10.0, std::clamp(mParams.outputDb, -24.0, 24.0) / 20.0);
+    outL = (dryGain * inL + wetGain * wetL) * gain;
+    outR = (dryGain * inR + wetGain * wetR) * gain;
+  }
+
+ private:
+  std::pair<double, double> Echo(double inL, double inR) {
+    const EngineSettings& s = mParams.settings;
+    const double wobble = std::clamp(s.wobble, 0.0, 2.0);
+    const double mod = std::sin(2.0 * dsp::kPi * 19.0 * mFrame / mFs) * wobble * mWowDepth;
+    const double flutter = std::pow(10.0, std::sin(2.0 * dsp::kPi * 18.88 * mFrame / mFs) * wobble * 0.52 / 20.0);
+    ++mFrame;
+    const bool pingPong = s.pingPong == EchoRouting::kPingPong;
+    const double u = mLeft.Tone().Process(mLeft.ReadCubic(mod) * flutter);
+    double v = mRight.ReadCubic(mod);
+    if (!pingPong) v = mRight.Tone().Process(v * flutter);
+    const double m = std::max(std::abs(inL), std::abs(inR));
+    mInputEnv = m > mInputEnv ? mInputEnv + (m - mInputEnv) * mEnvRise : mInputEnv * mInputFall;
+    const double e = std::max(std::abs(u), std::abs(v));
+    mEchoEnv = e > mEchoEnv ? mEchoEnv + (e - mEchoEnv) * mEnvRise : mEchoEnv * mEchoFall;
+    double w = mFeedback <= 1e-9 ? 0.0 : std::pow(mFeedback, s.feedbackExponent);
+    if (mInputEnv > 1e-9) {
+      w *= mEchoEnv >= mInputEnv ? mInputEnv / mEchoEnv : std::pow(mEchoEnv / mInputEnv, mCompressPower);
+    } else if (wobble != 0.0) {
+      w = std::min(w, std::pow(10.0, -wobble * 0.52 / (pingPong ? 2.0 : 1.0) / 20.0));
+    }
+    const uint64_t age = Saturator::kLatency + 1;
+    if (pingPong) {
+      mLeft.Push(w * w * v);
+      mLeft.AddAt(age, (inL + inR) * 0.5);
+      mRight.Push(u);
+    } else {
+      mLeft.Push(w * u);
+      mLeft.AddAt(age, inL);
+      mRight.Push(w * v);
+      mRight.AddAt(age, inR);
+    }
+    return {u, v};
+  }
+
+  BlockParameters mParams;
+  double mFs;
+  dsptest::ReferenceSaturator mDriveL, mDriveR;
+  DelayLine mLeft, mRight;
+  double mFeedback, mCompressPower, mWowDepth, mEnvRise, mEchoFall, mInputFall;
+  double mInputEnv = 0.0, mEchoEnv = 0.0;
+  int64_t mFrame = 0;
+  WidthProcessor mAnalyser, mWidth;
+  Ducker mDucker;
+};
+
+TEST(BlockProcessor, TheWholeChainMatchesItsStraightforwardForm) {
+  BlockParameters defaults = TestParameters();
+  defaults.settings.timeLeftSec = 0.05;
+  defaults.settings.timeRightSec = 0.0731;
+  defaults.settings.wobble = 1.0;
+  BlockParameters heavy = defaults;
+  heavy.driveDb = 12.0;
+  heavy.widthPercent = 100.0;
+  heavy.duckDb = 12.0;
+  heavy.outputDb = -3.0;
+  heavy.settings.feedback = 0.9;
+  heavy.settings.pingPong = EchoRouting::kPingPong;
+  heavy.settings.wobble = 2.0;
+  constexpr int64_t kFrames = 30000;  // past the mono detector's half-second window, where the impulse counts as mono
+  Channels sine = Silence(2, kFrames);
+  for (int64_t i = 0; i < kFrames; ++i) {
+    sine[0][i] = 0.6 * std::sin(0.031 * i);
+    sine[1][i] = 0.4 * std::sin(0.0047 * i + 1.0);
+  }
+  const std::pair<const char*, Channels> signals[] = {
+      {"noise", Noise(2, kFrames, 5)}, {"sine", sine}, {"impulse", Impulse(2, kFrames)}};
+  for (const auto& [name, params] : {std::pair{"defaults", defaults}, std::pair{"heavy", heavy}}) {
+    for (double rate : {44100.0, 48000.0, 96000.0}) {
+      for (const auto& [signalName, in] : signals) {
+        SCOPED_TRACE(testing::Message() << name << " at " << rate << ", " << signalName);
+        Rig rig(rate);
+        rig.params = params;
+        rig.Reset();
+        const Channels out = rig.Run(in, 2, 333);
+        ReferenceChain reference(params, rate);
+        const iplug::ScopedFlushToZero flushToZero;
+        for (int64_t i = 0; i < kFrames; ++i) {
+          double l = 0.0, r = 0.0;
+          reference.Process(in[0][i], in[1][i], l, r);
+          ASSERT_NEAR(out[0][i], l, 1e-6) << i;
+          ASSERT_NEAR(out[1][i], r, 1e-6) << i;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
