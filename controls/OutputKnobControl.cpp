@@ -20,8 +20,7 @@ constexpr int kEntryLength = 16;
 
 // "0.0 dB" near zero, else the sign ('+' or U+2212) and one decimal.
 std::string BubbleText(double valueDb) {
-  if (std::fabs(valueDb) < 0.05)
-    return "0.0 dB";
+  if (std::fabs(valueDb) < 0.05) return "0.0 dB";
   return (valueDb > 0.0 ? "+" : "\xE2\x88\x92") + iplug::FormatFixed(std::fabs(valueDb), 1) + " dB";
 }
 
@@ -41,16 +40,14 @@ void OutputKnobControl::OnResize() {
 }
 
 void OutputKnobControl::DrawIndicatorTrack(IGraphics& g, float angle, float cx, float cy, float radius) {
-  if (mTrackSize > 0.f)
-    g.DrawArc(mOutputStyle.trackColor, cx, cy, radius, mAngle1, mAngle2, &mBlend, mTrackSize);
+  if (mTrackSize > 0.f) g.DrawArc(mOutputStyle.trackColor, cx, cy, radius, mAngle1, mAngle2, &mBlend, mTrackSize);
   IVKnobControl::DrawIndicatorTrack(g, angle, cx, cy, radius);
 }
 
 void OutputKnobControl::Draw(IGraphics& g) {
   DrawWidget(g);
   const iplug::IParam* param = GetParam();
-  if (!(mMouseIsOver || mDragging) || !param)
-    return;
+  if (!(mMouseIsOver || mDragging) || !param) return;
   const float cx = mRECT.MW(), widgetTop = mWidgetBounds.T;
   const IRECT bubble(cx - 30.f, widgetTop - 24.f, cx + 30.f, widgetTop - 5.f);
   g.FillRoundRect(mOutputStyle.bubbleFill, bubble, 4.f, &mBlend);
@@ -76,14 +73,12 @@ void OutputKnobControl::OnMouseUp(float x, float y, const IMouseMod& mod) {
 void OutputKnobControl::OnMouseDblClick(float /*x*/, float /*y*/, const IMouseMod& /*mod*/) {
   const int paramIdx = GetParamIdx();
   IGraphics* ui = GetUI();
-  if (paramIdx == kNoParameter || !ui || !GetDelegate())
-    return;
+  if (paramIdx == kNoParameter || !ui || !GetDelegate()) return;
   mDragging = false;
   const std::string display = GetDelegate()->ParamDisplay(paramIdx);
   const float cx = mRECT.MW(), widgetTop = mWidgetBounds.T;
   const IRECT entry(cx - 32.f, widgetTop - 25.f, cx + 32.f, widgetTop - 5.f);
-  if (ui->GetControlInTextEntry())
-    return;
+  if (ui->GetControlInTextEntry()) return;
   SetTextEntryLength(kEntryLength);
   ui->CreateTextEntry(*this, mOutputStyle.entryText, entry, display.c_str(), -1);
 }

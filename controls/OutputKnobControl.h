@@ -33,7 +33,7 @@ public:
 private:
   const Style mOutputStyle;
   static constexpr float kWidgetSize = 22.f; // side of the square widget
-  bool mDragging = false; // from a press that starts a drag to its release
+  bool mDragging = false;                    // from a press that starts a drag to its release
 };
 
 } // namespace pelloquine::controls

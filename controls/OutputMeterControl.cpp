@@ -29,20 +29,23 @@ IColor WithAlpha(const IColor& c, int alpha) { return IColor(alpha, c.R, c.G, c.
 
 // Compared in single precision, so -0.05 reads "0.0" and -59.5 reads "-inf".
 std::string OutputMeterControl::HoldValueText(float holdDb) {
-  if (holdDb <= -59.5f)
-    return "-inf";
-  if (holdDb < -0.05f)
-    return kMinus + iplug::FormatFixed(-holdDb, 1);
+  if (holdDb <= -59.5f) return "-inf";
+  if (holdDb < -0.05f) return kMinus + iplug::FormatFixed(-holdDb, 1);
   return iplug::FormatFixed(holdDb > 0.f ? holdDb : 0.f, 1); // never "-0.0"
 }
 
 OutputMeterControl::OutputMeterControl(const IRECT& bounds, const IRECT& barRect, const IColor& accent,
                                        const IText& captionText, const IText& valueText, const IText& tickText,
                                        Config config, SteadyClock clock)
-    : IControl(bounds), mBarRect(barRect), mAccent(accent), mCaptionText(captionText), mValueText(valueText),
-      mTickText(tickText), mConfig(std::move(config)), mClock(std::move(clock)) {
-  if (!(mConfig.rangeDb > 0.f))
-    mConfig.rangeDb = kDefaultRangeDb;
+    : IControl(bounds),
+      mBarRect(barRect),
+      mAccent(accent),
+      mCaptionText(captionText),
+      mValueText(valueText),
+      mTickText(tickText),
+      mConfig(std::move(config)),
+      mClock(std::move(clock)) {
+  if (!(mConfig.rangeDb > 0.f)) mConfig.rangeDb = kDefaultRangeDb;
   mLastRmsTime = mLastPeakTime = mClock();
   SetIgnoreMouse(true);
 }
@@ -54,8 +57,7 @@ void OutputMeterControl::UpdateLevels(float peak, float meanSquare) {
   float inDb = std::max(kFloorDb, DbOf(peak));
   const float dtPeak = std::clamp(static_cast<float>(SecondsBetween(mLastPeakTime, now)), 0.f, 1.f);
   mLastPeakTime = now;
-  if (!std::isfinite(inDb))
-    inDb = kFloorDb;
+  if (!std::isfinite(inDb)) inDb = kFloorDb;
 
   mHoldAgeSeconds += dtPeak;
   const float newPeak = std::max({kFloorDb, mPeakDb - kFallDbPerSecond * dtPeak, inDb});
@@ -73,17 +75,17 @@ void OutputMeterControl::UpdateLevels(float peak, float meanSquare) {
   // An infinite or NaN mean square is skipped like a missing one: it would stick in the filter.
   if (mConfig.showRms && meanSquare >= 0.f && std::isfinite(meanSquare)) {
     const float oldDb = DbOf(std::sqrt(mRmsMeanSquare));
-    const float next = mRmsMeanSquare + (meanSquare - mRmsMeanSquare) * (1.f - std::exp(-dtRms / kRmsTimeConstantSeconds));
+    const float next =
+        mRmsMeanSquare + (meanSquare - mRmsMeanSquare) * (1.f - std::exp(-dtRms / kRmsTimeConstantSeconds));
     mRmsMeanSquare = std::isfinite(next) ? next : 0.f;
     changed = changed || std::fabs(DbOf(std::sqrt(mRmsMeanSquare)) - oldDb) > kRedrawStepDb;
   }
 
   const float marker = mConfig.marker ? mConfig.marker() : 0.f;
   const std::optional<std::pair<float, float>> band = mConfig.band ? mConfig.band() : std::nullopt;
-  const bool bandSame = band ? mLastBandShown && band->first == mLastBandLowDb && band->second == mLastBandHighDb
-                             : !mLastBandShown;
-  if (!changed && marker == mLastMarkerDb && bandSame)
-    return;
+  const bool bandSame =
+      band ? mLastBandShown && band->first == mLastBandLowDb && band->second == mLastBandHighDb : !mLastBandShown;
+  if (!changed && marker == mLastMarkerDb && bandSame) return;
   mLastMarkerDb = marker;
   mLastBandShown = band.has_value();
   if (band) {
@@ -102,14 +104,12 @@ void OutputMeterControl::Draw(IGraphics& g) {
   const float cx = bar.MW();
   const float bottomDb = -mConfig.rangeDb;
   g.FillRect(mTrackColor, bar, &mBlend);
-  if (mLastBandShown)
-    DrawRangeBracket(g, bar, YOf(mLastBandHighDb), YOf(mLastBandLowDb), mAccent, &mBlend);
+  if (mLastBandShown) DrawRangeBracket(g, bar, YOf(mLastBandHighDb), YOf(mLastBandLowDb), mAccent, &mBlend);
   if (mPeakDb > bottomDb)
     g.FillRect(WithAlpha(mAccent, mConfig.showRms ? 81 : 229), IRECT(bar.L, YOf(mPeakDb), bar.R, bar.B), &mBlend);
   if (mConfig.showRms) {
     const float rmsDb = DbOf(std::sqrt(mRmsMeanSquare));
-    if (rmsDb > bottomDb)
-      g.FillRect(WithAlpha(mAccent, 229), IRECT(bar.L, YOf(rmsDb), bar.R, bar.B), &mBlend);
+    if (rmsDb > bottomDb) g.FillRect(WithAlpha(mAccent, 229), IRECT(bar.L, YOf(rmsDb), bar.R, bar.B), &mBlend);
   }
   if (mHoldDb > bottomDb) {
     const float yh = YOf(mHoldDb);
@@ -126,13 +126,13 @@ void OutputMeterControl::Draw(IGraphics& g) {
     g.DrawText(mTickText, text.c_str(), IRECT(bar.L - 30.f, yt - 6.f, bar.L - 6.f, yt + 6.f), &mBlend);
   }
   g.DrawText(mCaptionText, mConfig.label.c_str(), IRECT(cx - 20.f, bar.B + 4.f, cx + 20.f, bar.B + 16.f), &mBlend);
-  g.DrawText(mValueText, HoldValueText(mHoldDb).c_str(), IRECT(cx - 22.f, bar.B + 17.f, cx + 22.f, bar.B + 29.f), &mBlend);
+  g.DrawText(mValueText, HoldValueText(mHoldDb).c_str(), IRECT(cx - 22.f, bar.B + 17.f, cx + 22.f, bar.B + 29.f),
+             &mBlend);
 }
 
 void OutputMeterControl::DrawRangeBracket(IGraphics& g, const IRECT& barRect, float topY, float bottomY,
                                           const IColor& color, const IBlend* blend) {
-  if (!(bottomY - topY >= 1.f))
-    return;
+  if (!(bottomY - topY >= 1.f)) return;
   const IColor solid = WithAlpha(color, 255);
   g.FillRect(WithAlpha(color, 61), IRECT(barRect.L, topY, barRect.R, bottomY), blend);
   g.FillRect(solid, IRECT(barRect.R + 3.f, topY, barRect.R + 8.f, topY + 2.f), blend);

@@ -20,7 +20,7 @@ public:
     float rangeDb = 30.f; // 0 dB at the top of the bar, -rangeDb at its bottom; 0 or less means 30
     std::vector<int> ticksDb = {0, -12, -24};
     bool showRms = false;
-    std::function<float()> marker; // optional dB value drawn as a dashed line
+    std::function<float()> marker;                                // optional dB value drawn as a dashed line
     std::function<std::optional<std::pair<float, float>>()> band; // optional (low dB, high dB) bracket
   };
 

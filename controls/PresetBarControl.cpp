@@ -23,25 +23,24 @@ bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) 
 // The longest prefix of at most `limit` bytes that ends before a lead byte (or at the end), so that
 // no character is cut.
 std::string_view CharPrefix(std::string_view text, size_t limit) {
-  if (limit >= text.size())
-    return text;
-  while (limit > 0 && IsContinuationByte(text[limit]))
-    --limit;
+  if (limit >= text.size()) return text;
+  while (limit > 0 && IsContinuationByte(text[limit])) --limit;
   return text.substr(0, limit);
 }
 
 std::string Trimmed(const char* text) {
   std::string_view s(text);
   const size_t first = s.find_first_not_of(" \t");
-  if (first == std::string_view::npos)
-    return {};
+  if (first == std::string_view::npos) return {};
   return std::string(s.substr(first, s.find_last_not_of(" \t") - first + 1));
 }
 
 } // namespace
 
 PresetBarControl::PresetBarControl(const IRECT& bounds, Style style, Callbacks callbacks, OpenSettingsFunc openSettings)
-    : IControl(bounds), mStyle(std::move(style)), mCallbacks(std::move(callbacks)),
+    : IControl(bounds),
+      mStyle(std::move(style)),
+      mCallbacks(std::move(callbacks)),
       mOpenSettings(std::move(openSettings)) {}
 
 // --- Geometry.
@@ -62,8 +61,7 @@ PresetBarControl::PartRects PresetBarControl::LayoutParts() const {
     right = parts[Part::Settings].L - 0.5f * h;
   }
   float x0 = b.L + mStyle.marginLeft - 0.28f * h;
-  if (!mStyle.caption.empty())
-    x0 += 120.f * mStyle.scale;
+  if (!mStyle.caption.empty()) x0 += 120.f * mStyle.scale;
   const float buttonWidth = 3.4f * h, buttonGap = 0.16f * h, groupGap = 0.5f * h;
   const float fixed = 2.f * h + groupGap + 3.f * buttonWidth + 2.f * buttonGap; // = 13.02 h
   const float nameWidth = std::max(h, std::min(210.f * mStyle.scale + fixed, right - x0) - fixed);
@@ -84,10 +82,8 @@ PresetBarControl::PartRects PresetBarControl::LayoutParts() const {
 PresetBarControl::Part PresetBarControl::HitPart(float x, float y) const {
   const PartRects parts = LayoutParts();
   for (Part part : {Part::Previous, Part::Name, Part::Next, Part::Save, Part::SaveAs, Part::Delete})
-    if (parts[part].Contains(x, y))
-      return part;
-  if (mOpenSettings && parts[Part::Settings].Contains(x, y))
-    return Part::Settings;
+    if (parts[part].Contains(x, y)) return part;
+  if (mOpenSettings && parts[Part::Settings].Contains(x, y)) return Part::Settings;
   return Part::None;
 }
 
@@ -112,11 +108,9 @@ bool PresetBarControl::IsEditable(const std::string& name) const {
 const std::vector<PresetBarControl::Entry>& PresetBarControl::RefreshPresetList() {
   mEntries.clear();
   if (mCallbacks.factoryPresetNames && mCallbacks.loadFactoryPreset)
-    for (std::string& name : mCallbacks.factoryPresetNames())
-      mEntries.push_back({std::move(name), true});
+    for (std::string& name : mCallbacks.factoryPresetNames()) mEntries.push_back({std::move(name), true});
   if (mCallbacks.userPresetNames)
-    for (std::string& name : mCallbacks.userPresetNames())
-      mEntries.push_back({std::move(name), false});
+    for (std::string& name : mCallbacks.userPresetNames()) mEntries.push_back({std::move(name), false});
   mHasEntries = !mEntries.empty();
   mEntriesLoaded = true;
   return mEntries;
@@ -124,8 +118,7 @@ const std::vector<PresetBarControl::Entry>& PresetBarControl::RefreshPresetList(
 
 void PresetBarControl::Load(const Entry& entry) {
   if (entry.isFactory) {
-    if (mCallbacks.loadFactoryPreset)
-      mCallbacks.loadFactoryPreset(entry.name);
+    if (mCallbacks.loadFactoryPreset) mCallbacks.loadFactoryPreset(entry.name);
   } else if (mCallbacks.loadUserPreset) {
     mCallbacks.loadUserPreset(entry.name);
   }
@@ -134,8 +127,7 @@ void PresetBarControl::Load(const Entry& entry) {
 void PresetBarControl::StepPreset(int direction) {
   // A copy: loading may call back into the bar's owner, which may refresh the list.
   const std::vector<Entry> list = RefreshPresetList();
-  if (list.empty())
-    return;
+  if (list.empty()) return;
   const Entry current = GetCurrentPreset();
   const auto found = std::find_if(list.begin(), list.end(), [&](const Entry& e) { return IsCurrent(e, current); });
   const auto n = static_cast<std::ptrdiff_t>(list.size());
@@ -152,37 +144,31 @@ void PresetBarControl::StepPreset(int direction) {
 
 IPopupMenu::Item* PresetBarControl::MakePresetMenuItem(size_t index, const Entry& current) const {
   const Entry& entry = mMenuEntries[index];
-  return new IPopupMenu::Item(entry.name.c_str(), IsCurrent(entry, current) ? IPopupMenu::Item::kChecked
-                                                                            : IPopupMenu::Item::kNoFlags,
+  return new IPopupMenu::Item(entry.name.c_str(),
+                              IsCurrent(entry, current) ? IPopupMenu::Item::kChecked : IPopupMenu::Item::kNoFlags,
                               static_cast<int>(index));
 }
 
 void PresetBarControl::ShowPresetMenu() {
   mMenuEntries = RefreshPresetList();
-  if (mMenuEntries.empty() || !GetUI())
-    return;
+  if (mMenuEntries.empty() || !GetUI()) return;
   mPresetMenu.Clear();
   const Entry current = GetCurrentPreset();
   size_t i = 0;
   if (mMenuEntries.front().isFactory) {
     auto* factory = new IPopupMenu();
-    for (; i < mMenuEntries.size() && mMenuEntries[i].isFactory; ++i)
-      factory->AddItem(MakePresetMenuItem(i, current));
+    for (; i < mMenuEntries.size() && mMenuEntries[i].isFactory; ++i) factory->AddItem(MakePresetMenuItem(i, current));
     mPresetMenu.AddItem(kFactoryMenuTitle, factory);
-    if (i < mMenuEntries.size())
-      mPresetMenu.AddSeparator();
+    if (i < mMenuEntries.size()) mPresetMenu.AddSeparator();
   }
-  for (; i < mMenuEntries.size(); ++i)
-    mPresetMenu.AddItem(MakePresetMenuItem(i, current));
+  for (; i < mMenuEntries.size(); ++i) mPresetMenu.AddItem(MakePresetMenuItem(i, current));
   GetUI()->CreatePopupMenu(*this, mPresetMenu, LayoutParts()[Part::Name], 0);
 }
 
 void PresetBarControl::OnPopupMenuSelection(IPopupMenu* menu, int /*valIdx*/) {
-  if (!menu || !menu->GetChosenItem())
-    return;
+  if (!menu || !menu->GetChosenItem()) return;
   const int tag = menu->GetChosenItem()->GetTag();
-  if (tag < 0 || static_cast<size_t>(tag) >= mMenuEntries.size())
-    return;
+  if (tag < 0 || static_cast<size_t>(tag) >= mMenuEntries.size()) return;
   Load(mMenuEntries[static_cast<size_t>(tag)]);
   SetDirty(false);
 }
@@ -201,11 +187,9 @@ void PresetBarControl::PromptPresetName() {
 }
 
 void PresetBarControl::OnTextEntryCompletion(const char* str, int /*valIdx*/) {
-  if (!str || !mCallbacks.savePresetAs)
-    return;
+  if (!str || !mCallbacks.savePresetAs) return;
   const std::string name = Trimmed(str);
-  if (name.empty())
-    return;
+  if (name.empty()) return;
   mCallbacks.savePresetAs(name);
   RefreshPresetList();
   SetDirty(false);
@@ -218,12 +202,10 @@ void PresetBarControl::OnMouseDown(float x, float y, const IMouseMod& /*mod*/) {
   const std::string name = CurrentName();
   const bool editable = IsEditable(name);
   if (part == Part::Delete) {
-    if (!editable)
-      return;
+    if (!editable) return;
     if (mArmedDeleteName == name) {
       mArmedDeleteName.clear();
-      if (mCallbacks.deleteUserPreset)
-        mCallbacks.deleteUserPreset(name);
+      if (mCallbacks.deleteUserPreset) mCallbacks.deleteUserPreset(name);
       RefreshPresetList();
     } else {
       mArmedDeleteName = name; // the button now reads "Sure?"
@@ -236,40 +218,43 @@ void PresetBarControl::OnMouseDown(float x, float y, const IMouseMod& /*mod*/) {
     SetDirty(false);
   }
   switch (part) {
-  case Part::Previous: StepPreset(-1); break;
-  case Part::Next: StepPreset(+1); break;
-  case Part::Name: ShowPresetMenu(); break;
-  case Part::Save:
-    // A user preset is saved under its own name.
-    if (editable && mCallbacks.savePresetAs)
-      mCallbacks.savePresetAs(name);
-    SetDirty(false);
-    break;
-  case Part::SaveAs: PromptPresetName(); break;
-  case Part::Settings:
-    if (mOpenSettings)
-      mOpenSettings(LayoutParts()[Part::Settings]);
-    break;
-  case Part::None:
-  case Part::Delete: break;
+    case Part::Previous:
+      StepPreset(-1);
+      break;
+    case Part::Next:
+      StepPreset(+1);
+      break;
+    case Part::Name:
+      ShowPresetMenu();
+      break;
+    case Part::Save:
+      // A user preset is saved under its own name.
+      if (editable && mCallbacks.savePresetAs) mCallbacks.savePresetAs(name);
+      SetDirty(false);
+      break;
+    case Part::SaveAs:
+      PromptPresetName();
+      break;
+    case Part::Settings:
+      if (mOpenSettings) mOpenSettings(LayoutParts()[Part::Settings]);
+      break;
+    case Part::None:
+    case Part::Delete:
+      break;
   }
 }
 
 void PresetBarControl::OnMouseOver(float x, float y, const IMouseMod& /*mod*/) {
   const Part part = HitPart(x, y);
-  if (part == mHoverPart)
-    return;
-  if (mHoverPart == Part::None)
-    RefreshPresetList();
-  if (mHoverPart == Part::Delete)
-    mArmedDeleteName.clear();
+  if (part == mHoverPart) return;
+  if (mHoverPart == Part::None) RefreshPresetList();
+  if (mHoverPart == Part::Delete) mArmedDeleteName.clear();
   mHoverPart = part;
   SetDirty(false);
 }
 
 void PresetBarControl::OnMouseOut() {
-  if (mHoverPart == Part::None && mArmedDeleteName.empty())
-    return;
+  if (mHoverPart == Part::None && mArmedDeleteName.empty()) return;
   mHoverPart = Part::None;
   mArmedDeleteName.clear(); // leaving the bar always disarms Delete
   SetDirty(false);
@@ -278,8 +263,7 @@ void PresetBarControl::OnMouseOut() {
 // --- Drawing.
 
 const std::string& PresetBarControl::FitName(IGraphics& g, const IText& text, const std::string& name, float width) {
-  if (name == mFitCacheName && std::fabs(width - mFitCacheWidth) < 0.5f)
-    return mFitCacheResult;
+  if (name == mFitCacheName && std::fabs(width - mFitCacheWidth) < 0.5f) return mFitCacheResult;
   mFitCacheName = name;
   mFitCacheWidth = width;
   auto measure = [&](std::string_view s) {
@@ -299,15 +283,13 @@ const std::string& PresetBarControl::FitName(IGraphics& g, const IText& text, co
       }
       break;
     }
-    if (measure(overflow) > width)
-      break;
+    if (measure(overflow) > width) break;
   }
   // The cut points shorter than the overflowing prefix: every position before a lead byte. Stray
   // continuation bytes at the start go with the first character, so no cut precedes the name.
   std::vector<size_t> cuts;
   for (size_t i = 1; i < overflow.size(); ++i)
-    if (!IsContinuationByte(overflow[i]))
-      cuts.push_back(i);
+    if (!IsContinuationByte(overflow[i])) cuts.push_back(i);
   auto fits = [&](size_t cut) { return measure(std::string(overflow.substr(0, cut)) + kEllipsis) <= width; };
   const auto firstTooWide = std::partition_point(cuts.begin(), cuts.end(), fits);
   mFitCacheResult =
@@ -317,8 +299,7 @@ const std::string& PresetBarControl::FitName(IGraphics& g, const IText& text, co
 
 void PresetBarControl::DrawArrow(IGraphics& g, const IRECT& r, bool pointsLeft, bool hovered, bool enabled) {
   const float w = r.W(), h = r.H(), cx = r.MW(), cy = r.MH();
-  if (hovered && enabled)
-    g.FillRoundRect(mStyle.hoverColor, r, h / 4.f, &mBlend);
+  if (hovered && enabled) g.FillRoundRect(mStyle.hoverColor, r, h / 4.f, &mBlend);
   const IColor& color = enabled ? mStyle.textColor : mStyle.dimTextColor;
   const float baseX = pointsLeft ? cx + 0.22f * w : cx - 0.22f * w;
   const float tipX = pointsLeft ? cx - 0.22f * w : cx + 0.22f * w;
@@ -329,8 +310,7 @@ void PresetBarControl::DrawTextButton(IGraphics& g, const IRECT& r, const char* 
                                       bool warning) {
   const float radius = r.H() / 4.f;
   g.FillRoundRect(mStyle.buttonColor, r, radius, &mBlend);
-  if (hovered && enabled)
-    g.FillRoundRect(mStyle.hoverColor, r, radius, &mBlend);
+  if (hovered && enabled) g.FillRoundRect(mStyle.hoverColor, r, radius, &mBlend);
   g.DrawRoundRect(warning ? mStyle.warningColor : mStyle.frameColor, r, radius, &mBlend, 1.f);
   const IColor& color = !enabled ? mStyle.dimTextColor : warning ? mStyle.warningColor : mStyle.textColor;
   g.DrawText(mStyle.text.WithAlign(EAlign::Center).WithFGColor(color), label, r, &mBlend);
@@ -338,8 +318,7 @@ void PresetBarControl::DrawTextButton(IGraphics& g, const IRECT& r, const char* 
 
 void PresetBarControl::DrawMenuIcon(IGraphics& g, const IRECT& r, bool hovered) {
   const float w = r.W(), h = r.H(), cx = r.MW(), cy = r.MH();
-  if (hovered)
-    g.FillRoundRect(mStyle.hoverColor, r, h / 4.f, &mBlend);
+  if (hovered) g.FillRoundRect(mStyle.hoverColor, r, h / 4.f, &mBlend);
   const IColor& color = hovered ? mStyle.textColor : mStyle.dimTextColor;
   const float t = std::max(1.f, 0.085f * h);
   for (float y : {cy - 0.21f * h, cy, cy + 0.21f * h})
@@ -347,8 +326,7 @@ void PresetBarControl::DrawMenuIcon(IGraphics& g, const IRECT& r, bool hovered) 
 }
 
 void PresetBarControl::Draw(IGraphics& g) {
-  if (!mEntriesLoaded)
-    RefreshPresetList();
+  if (!mEntriesLoaded) RefreshPresetList();
   const std::string name = CurrentName();
   const bool hasName = !name.empty();
   const PartRects parts = LayoutParts();
@@ -367,11 +345,11 @@ void PresetBarControl::Draw(IGraphics& g) {
   const IRECT& nameBox = parts[Part::Name];
   const float radius = nameBox.H() / 4.f;
   g.FillRoundRect(mStyle.buttonColor, nameBox, radius, &mBlend);
-  if (mHoverPart == Part::Name)
-    g.FillRoundRect(mStyle.hoverColor, nameBox, radius, &mBlend);
+  if (mHoverPart == Part::Name) g.FillRoundRect(mStyle.hoverColor, nameBox, radius, &mBlend);
   g.DrawRoundRect(mStyle.frameColor, nameBox, radius, &mBlend, 1.f);
 
-  const IText nameText = mStyle.text.WithAlign(EAlign::Center).WithFGColor(hasName ? mStyle.textColor : mStyle.dimTextColor);
+  const IText nameText =
+      mStyle.text.WithAlign(EAlign::Center).WithFGColor(hasName ? mStyle.textColor : mStyle.dimTextColor);
   const IRECT nameRect(nameBox.L + pad, nameBox.T, nameBox.R - pad, nameBox.B);
   if (!hasName) {
     g.DrawText(nameText, "no preset", nameRect, &mBlend);
@@ -393,8 +371,7 @@ void PresetBarControl::Draw(IGraphics& g) {
   DrawTextButton(g, parts[Part::Save], "Save", mHoverPart == Part::Save, editable, false);
   DrawTextButton(g, parts[Part::SaveAs], "Save as", mHoverPart == Part::SaveAs, true, false);
   DrawTextButton(g, parts[Part::Delete], armed ? "Sure?" : "Delete", mHoverPart == Part::Delete, editable, armed);
-  if (mOpenSettings)
-    DrawMenuIcon(g, parts[Part::Settings], mHoverPart == Part::Settings);
+  if (mOpenSettings) DrawMenuIcon(g, parts[Part::Settings], mHoverPart == Part::Settings);
 }
 
 } // namespace pelloquine::controls

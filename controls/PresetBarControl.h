@@ -93,8 +93,8 @@ private:
                              const std::string& name, float width);
   void DrawArrow(iplug::igraphics::IGraphics& g, const iplug::igraphics::IRECT& r, bool pointsLeft, bool hovered,
                  bool enabled);
-  void DrawTextButton(iplug::igraphics::IGraphics& g, const iplug::igraphics::IRECT& r, const char* label,
-                      bool hovered, bool enabled, bool warning);
+  void DrawTextButton(iplug::igraphics::IGraphics& g, const iplug::igraphics::IRECT& r, const char* label, bool hovered,
+                      bool enabled, bool warning);
   void DrawMenuIcon(iplug::igraphics::IGraphics& g, const iplug::igraphics::IRECT& r, bool hovered);
 
   Style mStyle;

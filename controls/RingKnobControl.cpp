@@ -18,8 +18,7 @@ constexpr float kActivityRedrawStep = 0.001f;
 
 // Below 0 and NaN give 0, above 1 gives 1.
 float ActivityLevel(float v) {
-  if (!(v > 0.f))
-    return 0.f;
+  if (!(v > 0.f)) return 0.f;
   return v > 1.f ? 1.f : v;
 }
 
@@ -49,8 +48,7 @@ bool RingKnobControl::IsDirty() {
 }
 
 void RingKnobControl::DrawIndicatorTrack(IGraphics& g, float angle, float cx, float cy, float radius) {
-  if (mTrackSize > 0.f)
-    g.DrawArc(mTrackColor, cx, cy, radius, mAngle1, mAngle2, &mBlend, mTrackSize);
+  if (mTrackSize > 0.f) g.DrawArc(mTrackColor, cx, cy, radius, mAngle1, mAngle2, &mBlend, mTrackSize);
   IVKnobControl::DrawIndicatorTrack(g, angle, cx, cy, radius);
   if (mActivityLevel > kMinDrawnActivity) {
     // In the gap between the track and the handle, growing back from the end of the sweep.

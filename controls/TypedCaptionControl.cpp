@@ -35,8 +35,7 @@ void TypedCaptionControl::Draw(IGraphics& g) {
 void TypedCaptionControl::OnMouseDown(float /*x*/, float /*y*/, const IMouseMod& mod) {
   IGraphics* ui = GetUI();
   const int paramIdx = GetParamIdx();
-  if (!mod.L || !ui || !GetDelegate() || paramIdx == kNoParameter || ui->GetControlInTextEntry())
-    return;
+  if (!mod.L || !ui || !GetDelegate() || paramIdx == kNoParameter || ui->GetControlInTextEntry()) return;
   const std::string display = GetDelegate()->ParamDisplay(paramIdx);
   const float cy = mRECT.MH();
   const IRECT entry(mRECT.L, cy - 0.5f * kEntryHeight, mRECT.R, cy + 0.5f * kEntryHeight);
@@ -49,8 +48,7 @@ void TypedCaptionControl::OnTextEntryCompletion(const char* str, int /*valIdx*/)
   const int paramIdx = mEntryParamIdx;
   mEntryParamIdx = kNoParameter;
   // Rebound while the entry was open: the text was typed for the other parameter.
-  if (paramIdx != kNoParameter && paramIdx == GetParamIdx())
-    ApplyTypedValue(this, paramIdx, str, false);
+  if (paramIdx != kNoParameter && paramIdx == GetParamIdx()) ApplyTypedValue(this, paramIdx, str, false);
   SetDirty(false);
 }
 

@@ -25,8 +25,7 @@ std::optional<double> ParseTypedValue(std::string_view text, double min, double 
   size_t pos = 0;
   auto at = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
   auto skipBlanks = [&] {
-    while (pos < text.size() && IsBlank(at(pos)))
-      ++pos;
+    while (pos < text.size() && IsBlank(at(pos))) ++pos;
   };
 
   skipBlanks();
@@ -57,31 +56,23 @@ std::optional<double> ParseTypedValue(std::string_view text, double min, double 
       ++pos;
     }
   }
-  if (!sawDigit)
-    return std::nullopt;
+  if (!sawDigit) return std::nullopt;
 
   skipBlanks();
-  if (allowKiloSuffix && pos < text.size() && (text[pos] == 'k' || text[pos] == 'K'))
-    value *= 1000.0;
-  if (negative)
-    value = -value;
-  if (value > max)
-    return max;
-  if (value < min)
-    return min;
+  if (allowKiloSuffix && pos < text.size() && (text[pos] == 'k' || text[pos] == 'K')) value *= 1000.0;
+  if (negative) value = -value;
+  if (value > max) return max;
+  if (value < min) return min;
   return value;
 }
 
 bool ApplyTypedValue(iplug::igraphics::IControl* control, int paramIdx, const char* text, bool allowKiloSuffix) {
   iplug::igraphics::IGEditorDelegate* delegate = control ? control->GetDelegate() : nullptr;
-  if (!delegate || !text || paramIdx < 0 || paramIdx >= delegate->NParams())
-    return false;
+  if (!delegate || !text || paramIdx < 0 || paramIdx >= delegate->NParams()) return false;
   const iplug::IParam* param = delegate->GetParam(paramIdx);
-  if (!param)
-    return false;
+  if (!param) return false;
   const std::optional<double> value = ParseTypedValue(text, param->GetMin(), param->GetMax(), allowKiloSuffix);
-  if (!value)
-    return false;
+  if (!value) return false;
 
   delegate->BeginInformHostOfParamChangeFromUI(paramIdx);
   delegate->SendParameterValueFromUI(paramIdx, delegate->ParamToNormalized(paramIdx, *value));
@@ -97,8 +88,7 @@ bool ApplyTypedValue(iplug::igraphics::IControl* control, int paramIdx, const ch
 void SetValueOnBoundControl::operator()(iplug::igraphics::IControl* control) const {
   // Every value of the control that shows this parameter, not only the first.
   for (int valIdx = 0; valIdx < control->NVals(); ++valIdx)
-    if (control->GetParamIdx(valIdx) == mParamIdx)
-      control->SetValue(mNormalized, valIdx);
+    if (control->GetParamIdx(valIdx) == mParamIdx) control->SetValue(mNormalized, valIdx);
   control->SetDirty(false);
 }
 

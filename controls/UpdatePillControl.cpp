@@ -9,8 +9,8 @@
 
 namespace pelloquine::controls {
 
-using iplug::igraphics::ECursor;
 using iplug::igraphics::EAlign;
+using iplug::igraphics::ECursor;
 using iplug::igraphics::IGraphics;
 using iplug::igraphics::IMouseMod;
 using iplug::igraphics::IRECT;
@@ -24,24 +24,21 @@ UpdatePillControl::UpdatePillControl(const IRECT& bounds, const Style& style, up
 
 void UpdatePillControl::OnMouseDown(float, float, const IMouseMod&) {
   // OpenURL alone decides what may be opened (absolute https only) and how.
-  if (!mPageUrl.empty() && GetUI())
-    GetUI()->OpenURL(mPageUrl.c_str());
+  if (!mPageUrl.empty() && GetUI()) GetUI()->OpenURL(mPageUrl.c_str());
 }
 
 void UpdatePillControl::OnMouseOver(float x, float y, const IMouseMod& mod) {
   const bool inside = mPillRect.Contains(x, y);
   if (inside != mHovered) {
     mHovered = inside;
-    if (GetUI())
-      GetUI()->SetMouseCursor(inside ? ECursor::HAND : ECursor::ARROW);
+    if (GetUI()) GetUI()->SetMouseCursor(inside ? ECursor::HAND : ECursor::ARROW);
     SetDirty(false);
   }
   IControl::OnMouseOver(x, y, mod);
 }
 
 void UpdatePillControl::OnMouseOut() {
-  if (mHovered && GetUI())
-    GetUI()->SetMouseCursor(ECursor::ARROW);
+  if (mHovered && GetUI()) GetUI()->SetMouseCursor(ECursor::ARROW);
   mHovered = false;
   SetDirty(false);
   IControl::OnMouseOut();
@@ -53,10 +50,8 @@ void UpdatePillControl::OnResize() {
 }
 
 void UpdatePillControl::Draw(IGraphics& g) {
-  if (mPillRect.Empty())
-    SyncWithCheck();
-  if (mPillRect.Empty())
-    return;
+  if (mPillRect.Empty()) SyncWithCheck();
+  if (mPillRect.Empty()) return;
   // The box takes the middle 80 % of the height, so the pill sits centred in the title row.
   const float inset = 0.1f * mPillRect.H();
   const IRECT box(mPillRect.L, mPillRect.T + inset, mPillRect.R, mPillRect.B - inset);
@@ -73,11 +68,9 @@ void UpdatePillControl::SetText(const IText& text) {
 bool UpdatePillControl::IsHit(float x, float y) const { return mPillRect.Contains(x, y); }
 
 bool UpdatePillControl::IsDirty() {
-  if (!mUpdateCheck)
-    return IControl::IsDirty();
+  if (!mUpdateCheck) return IControl::IsDirty();
   const std::int32_t changeCount = mUpdateCheck->ChangeCounter();
-  if (changeCount == mSeenChangeCount)
-    return IControl::IsDirty();
+  if (changeCount == mSeenChangeCount) return IControl::IsDirty();
   mSeenChangeCount = changeCount;
   SyncWithCheck();
   return true;
@@ -97,11 +90,9 @@ void UpdatePillControl::SyncWithCheck() {
     const float width = std::min(mRECT.H() * 2.f / 3.f + textWidth, mRECT.W());
     pill = IRECT(mRECT.R - width, mRECT.T, mRECT.R, mRECT.B);
   }
-  if (pill == mPillRect)
-    return;
+  if (pill == mPillRect) return;
   mPillRect = pill;
-  if (mOnRectChanged)
-    mOnRectChanged(pill);
+  if (mOnRectChanged) mOnRectChanged(pill);
 }
 
 } // namespace pelloquine::controls

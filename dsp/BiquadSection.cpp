@@ -13,7 +13,7 @@ double LimitedOmega(double freqHz, double sampleRate) {
   return 2.0 * kPi * std::min(freqHz, 0.49 * sampleRate) / sampleRate;
 }
 
-}  // namespace
+} // namespace
 
 BiquadCoefficients DesignHighPass(double freqHz, double q, double sampleRate) noexcept {
   const double w = LimitedOmega(freqHz, sampleRate);
@@ -39,10 +39,8 @@ BiquadCoefficients DesignHighShelf(double freqHz, double q, double gainDb, doubl
   const double a = std::pow(10.0, gainDb / 40.0);
   const double rootTerm = 2.0 * std::sqrt(a) * alpha;
   const double a0 = (a + 1.0) - (a - 1.0) * c + rootTerm;
-  return {a * ((a + 1.0) + (a - 1.0) * c + rootTerm) / a0,
-          -2.0 * a * ((a - 1.0) + (a + 1.0) * c) / a0,
-          a * ((a + 1.0) + (a - 1.0) * c - rootTerm) / a0,
-          2.0 * ((a - 1.0) - (a + 1.0) * c) / a0,
+  return {a * ((a + 1.0) + (a - 1.0) * c + rootTerm) / a0, -2.0 * a * ((a - 1.0) + (a + 1.0) * c) / a0,
+          a * ((a + 1.0) + (a - 1.0) * c - rootTerm) / a0, 2.0 * ((a - 1.0) - (a + 1.0) * c) / a0,
           ((a + 1.0) - (a - 1.0) * c - rootTerm) / a0};
 }
 
@@ -51,4 +49,4 @@ BiquadCoefficients DesignFirstOrderLowPass(double freqHz, double sampleRate) noe
   return {k / (k + 1.0), k / (k + 1.0), 0.0, (k - 1.0) / (k + 1.0), 0.0};
 }
 
-}  // namespace dsp
+} // namespace dsp

@@ -21,7 +21,7 @@ BiquadCoefficients DesignFirstOrderLowPass(double freqHz, double sampleRate) noe
 
 inline constexpr double kButterworthQ = 0.70710678118654752440;
 
-}  // namespace dsp
+} // namespace dsp
 
 // The identity section passes its input unchanged. Setting coefficients never touches the state.
 struct BiquadSection {

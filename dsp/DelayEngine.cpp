@@ -15,8 +15,8 @@ constexpr double kFlutterDbPerWobble = 0.52;
 constexpr double kWowCentsPerWobble = 1.1;
 constexpr double kMaxFeedback = 0.95;
 constexpr double kMaxWobble = 2.0;
-constexpr double kMaxDelaySeconds = 6.05;      // what the rings hold: 6 s of delay plus headroom
-constexpr double kLineSizingRate = 192000.0;   // rings are sized for at least this rate
+constexpr double kMaxDelaySeconds = 6.05;    // what the rings hold: 6 s of delay plus headroom
+constexpr double kLineSizingRate = 192000.0; // rings are sized for at least this rate
 constexpr double kEnvelopeFloor = 1e-9;
 constexpr double kLn10 = 2.302585092994045684;
 constexpr std::uint32_t kPhasorSyncFrames = 256;
@@ -31,7 +31,7 @@ double FlutterExp(double x) noexcept {
   return low + (high + x4 * (1.0 / 40320)) * x4;
 }
 
-}  // namespace
+} // namespace
 
 void DelayEngine::Prepare(double sampleRate) {
   const double fs = dsp::EffectiveSampleRate(sampleRate);
@@ -87,7 +87,7 @@ void DelayEngine::SetParams(const EngineSettings& settings) noexcept {
   mFeedbackTarget = dsp::ClampFinite(settings.feedback, 0.0, kMaxFeedback, 0.0);
   mFeedbackExponent = std::isfinite(settings.feedbackExponent) ? settings.feedbackExponent : 1.0;
   mFeedbackCompress = std::isfinite(settings.feedbackCompress) ? settings.feedbackCompress : 0.0;
-  if (mFeedbackTarget != mCompressFeedback || mFeedbackCompress != mCompressAmount) {  // not every block
+  if (mFeedbackTarget != mCompressFeedback || mFeedbackCompress != mCompressAmount) { // not every block
     mCompressFeedback = mFeedbackTarget;
     mCompressAmount = mFeedbackCompress;
     mCompressPower = mFeedbackTarget > 1e-6 ? std::log10(mFeedbackTarget) * (-20.0 * mFeedbackCompress) / 10.0 : 0.0;
@@ -246,8 +246,8 @@ void DelayEngine::SkipSilentFrames(std::int32_t frames) noexcept {
 }
 
 [[gnu::always_inline]] inline void DelayEngine::ProcessBlockBody(const double* inL, const double* inR, double* outL,
-                                                                  double* outR, std::int32_t frames) noexcept {
-  constexpr std::int32_t kFramesBetweenChecks = 32;  // keeps the checks cheap while sound plays
+                                                                 double* outR, std::int32_t frames) noexcept {
+  constexpr std::int32_t kFramesBetweenChecks = 32; // keeps the checks cheap while sound plays
   for (std::int32_t i = 0; i < frames;) {
     const std::int32_t silent = SilentFrames(inL + i, inR + i, frames - i);
     if (silent > 0) {
@@ -273,7 +273,7 @@ void DelayEngine::ProcessBlockGeneric(const double* inL, const double* inR, doub
 // The same operations with the newer instructions (a rounding instruction for the read positions' floor,
 // three-operand forms); no FMA, so that every result keeps its bits.
 [[gnu::target("avx2")]] void DelayEngine::ProcessBlockAvx2(const double* inL, const double* inR, double* outL,
-                                                            double* outR, std::int32_t frames) noexcept {
+                                                           double* outR, std::int32_t frames) noexcept {
   ProcessBlockBody(inL, inR, outL, outR, frames);
 }
 

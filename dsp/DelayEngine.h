@@ -67,26 +67,26 @@ private:
 
   DelayLine mLeft;
   DelayLine mRight;
-  std::uint64_t mLineLength = 0;  // largest ring length allocated so far; rings never shrink
+  std::uint64_t mLineLength = 0; // largest ring length allocated so far; rings never shrink
   double mSampleRate = 48000.0;
   double mFeedbackGain = 0.0;
   double mFeedbackTarget = 0.0;
-  double mSmoothCoef = 1.0;  // 20 ms, for feedback and wobble
+  double mSmoothCoef = 1.0; // 20 ms, for feedback and wobble
   double mFeedbackExponent = 1.0;
   double mFeedbackCompress = 0.0;
   double mCompressPower = 0.0;
-  double mCompressFeedback = 0.0;  // the feedback target and compression mCompressPower was computed for
+  double mCompressFeedback = 0.0; // the feedback target and compression mCompressPower was computed for
   double mCompressAmount = 0.0;
   double mInputEnv = 0.0;
   double mEchoEnv = 0.0;
-  double mEnvRise = 1.0;    // 2 ms, both envelopes
-  double mEchoFall = 0.0;   // 150 ms
-  double mInputFall = 0.0;  // 3 s
+  double mEnvRise = 1.0;   // 2 ms, both envelopes
+  double mEchoFall = 0.0;  // 150 ms
+  double mInputFall = 0.0; // 3 s
   EchoRouting mPingPong = EchoRouting::kSeparateLines;
   std::uint64_t mLatency = 0;
   double mWobble = 0.0;
   double mWobbleTarget = 0.0;
-  double mWowDepth = 0.0;  // peak delay swing in samples per unit of wobble
+  double mWowDepth = 0.0; // peak delay swing in samples per unit of wobble
   double mWowPhase = 0.0;
   double mFlutterPhase = 0.0;
   double mWowStep = 0.0;
@@ -111,7 +111,7 @@ private:
   double mPoweredGain = 0.0;
   // Largest loop gain while the compander has let go, for the wobble and routing it was computed for.
   double mLimitWobble = -1.0;
-  EchoRouting mLimitPingPong = EchoRouting::kSeparateLines;  // mLimitWobble's -1 forces the first computation
+  EchoRouting mLimitPingPong = EchoRouting::kSeparateLines; // mLimitWobble's -1 forces the first computation
   double mSilentLimit = 1.0;
   std::uint64_t mQuietFrames = 0;
   std::uint64_t mQuietFramesNeeded = 1;

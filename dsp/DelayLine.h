@@ -51,7 +51,7 @@ public:
   double Delay() const noexcept { return mDelay; }
 
 private:
-  static bool FitsInFloat(double x) noexcept { return std::fabs(x) <= dsp::kFloatMax; }  // false for NaN too
+  static bool FitsInFloat(double x) noexcept { return std::fabs(x) <= dsp::kFloatMax; } // false for NaN too
   double Tap(std::int64_t position) const noexcept;
 
   struct FreeDeleter {
@@ -59,10 +59,10 @@ private:
   };
 
   std::unique_ptr<float[], FreeDeleter> mRing;
-  std::uint64_t mCapacity = 0;  // slots allocated
-  std::uint64_t mLength = 0;    // slots in use: where the write position wraps
-  std::uint64_t mWriteIndex = 0;  // never reset once the line is in use
-  std::uint64_t mFilled = 0;      // pushes since the history was cleared, up to the ring length
+  std::uint64_t mCapacity = 0;   // slots allocated
+  std::uint64_t mLength = 0;     // slots in use: where the write position wraps
+  std::uint64_t mWriteIndex = 0; // never reset once the line is in use
+  std::uint64_t mFilled = 0;     // pushes since the history was cleared, up to the ring length
   double mDelay = 0.0;
   double mTargetDelay = 0.0;
   double mGlide = 1.0;
@@ -79,7 +79,7 @@ inline void DelayLine::Push(double x) noexcept {
 inline void DelayLine::AddAt(std::uint64_t age, double x) noexcept {
   if (!FitsInFloat(x)) return;
   const std::uint64_t length = mLength;
-  const std::uint64_t back = age < length ? age : age % length;  // no division in the usual case
+  const std::uint64_t back = age < length ? age : age % length; // no division in the usual case
   float& slot = mRing[mWriteIndex >= back ? mWriteIndex - back : mWriteIndex + length - back];
   const float sum = static_cast<float>(x) + slot;
   if (std::isfinite(sum)) slot = sum;
@@ -103,7 +103,7 @@ inline double DelayLine::ReadCubic(double modulation) noexcept {
     y1 = taps[2];
     y2 = taps[3];
   } else if (newestAge > static_cast<std::int64_t>(mFilled)) {
-    return 0.0;  // none of the taps written since the history was cleared: the cubic of four zeros
+    return 0.0; // none of the taps written since the history was cleared: the cubic of four zeros
   } else {
     ym1 = Tap(i - 1);
     y0 = Tap(i);

@@ -37,4 +37,4 @@ inline T Glide(T current, T target, T coef) noexcept {
   return next == current ? target : next;
 }
 
-}  // namespace dsp
+} // namespace dsp

@@ -12,13 +12,13 @@ constexpr double kMaxDepthDb = 24.0;
 constexpr double kMinReleaseMs = 50.0;
 constexpr double kMaxReleaseMs = 2000.0;
 constexpr double kDefaultReleaseMs = 400.0;
-constexpr double kTriggerLevel = 0.001;      // -60 dBFS
-constexpr double kTriggerFraction = 0.1;     // within 20 dB of the recent level
+constexpr double kTriggerLevel = 0.001;  // -60 dBFS
+constexpr double kTriggerFraction = 0.1; // within 20 dB of the recent level
 constexpr double kDenormalFloor = 1e-12;
 constexpr double kSnapDb = -0.01;
-constexpr double kDbToLog = 0.11512925464970228;  // ln 10 / 20
+constexpr double kDbToLog = 0.11512925464970228; // ln 10 / 20
 
-}  // namespace
+} // namespace
 
 void Ducker::Prepare(double sampleRate) noexcept {
   const double fs = dsp::EffectiveSampleRate(sampleRate);

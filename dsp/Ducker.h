@@ -24,18 +24,18 @@ public:
 
 private:
   double mSampleRate = 48000.0;
-  double mPeakDecay = 0.0;    // 50 ms
-  double mEnvAttack = 1.0;    // 2 ms
-  double mEnvRelease = 0.0;   // 3 s
-  double mGainAttack = 1.0;   // 5 ms
-  double mGainRelease = 1.0;  // a third of the release time
-  double mReleaseMs = -1.0;   // release time of mGainRelease; -1 = not yet computed
+  double mPeakDecay = 0.0;   // 50 ms
+  double mEnvAttack = 1.0;   // 2 ms
+  double mEnvRelease = 0.0;  // 3 s
+  double mGainAttack = 1.0;  // 5 ms
+  double mGainRelease = 1.0; // a third of the release time
+  double mReleaseMs = -1.0;  // release time of mGainRelease; -1 = not yet computed
   double mDepthDb = 0.0;
   double mPeak = 0.0;
   double mEnvelope = 0.0;
   double mGainDb = 0.0;
-  std::int64_t mHoldSamples = 0;  // 100 ms after the last trigger
+  std::int64_t mHoldSamples = 0; // 100 ms after the last trigger
   std::int64_t mHoldCounter = 0;
-  double mLinearGainDb = 0.0;  // the level mLinearGain was computed for
+  double mLinearGainDb = 0.0; // the level mLinearGain was computed for
   double mLinearGain = 1.0;
 };

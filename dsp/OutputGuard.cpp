@@ -9,10 +9,10 @@
 namespace {
 
 bool InFloatRange(double x) noexcept {
-  return std::fabs(x) <= dsp::kFloatMax;  // false for NaN too
+  return std::fabs(x) <= dsp::kFloatMax; // false for NaN too
 }
 
-}  // namespace
+} // namespace
 
 void OutputGuard::Prepare(std::int32_t channels, std::int32_t frames) {
   channels = std::max(channels, 0);
@@ -32,7 +32,7 @@ void OutputGuard::Capture(const double* const* inputs, std::int32_t nIn, std::in
   if (!mEnabled || mCapacityFrames < nFrames || inputs == nullptr) return;
   const std::int32_t channels = std::clamp(nIn, 0, mMaxChannels);
   for (std::int32_t c = 0; c < channels; ++c) {
-    if (inputs[c] == nullptr) return;  // an unconnected channel ends the usable copy
+    if (inputs[c] == nullptr) return; // an unconnected channel ends the usable copy
     std::copy_n(inputs[c], std::max(nFrames, 0), mBuffer.data() + static_cast<std::size_t>(c) * mCapacityFrames);
     mCopiedChannels = c + 1;
   }

@@ -31,9 +31,9 @@ public:
 
 private:
   bool mEnabled = true;
-  std::vector<double> mBuffer;  // channel-major, mCapacityFrames per channel
+  std::vector<double> mBuffer; // channel-major, mCapacityFrames per channel
   std::int32_t mCapacityFrames = 0;
   std::int32_t mMaxChannels = 0;
-  std::int32_t mCopiedChannels = 0;  // 0: no usable copy
+  std::int32_t mCopiedChannels = 0; // 0: no usable copy
   std::int32_t mCopiedFrames = 0;
 };

@@ -38,7 +38,7 @@ template <typename Lanes>
   constexpr double kLog2e = 1.4426950408889634074;
   constexpr double kLn2Hi = 6.93147180369123816490e-01;
   constexpr double kLn2Lo = 1.90821492927058770002e-10;
-  constexpr double kRoundingShift = 0x1.8p52;  // adding it rounds to an integer
+  constexpr double kRoundingShift = 0x1.8p52; // adding it rounds to an integer
   const Lanes k = (x * kLog2e + kRoundingShift) - kRoundingShift;
   const Lanes r = (x - k * kLn2Hi) - k * kLn2Lo;
 
@@ -69,7 +69,7 @@ template <typename Lanes>
   const Bits bits = __builtin_bit_cast(Bits, x);
   Bits exponent = (bits >> 52) - 1023;
   Lanes m = __builtin_bit_cast(Lanes, (bits & 0x000FFFFFFFFFFFFF) | 0x3FF0000000000000);
-  const Bits high = m > kSqrt2;  // -1 where true
+  const Bits high = m > kSqrt2; // -1 where true
   m = high ? m * 0.5 : m;
   exponent -= high;
 
@@ -89,4 +89,4 @@ template <typename Lanes>
 
 inline Pair LogPair(Pair x) noexcept { return LogLanes(x); }
 
-}  // namespace dsp
+} // namespace dsp

@@ -15,7 +15,7 @@ constexpr double kMaxDriveDb = 18.0;
 constexpr double kClipLevel = 0.41;
 constexpr double kClipExponent = 3.1;
 constexpr double kClipLinearBelow = 1e-6;
-constexpr double kClipLaneLimit = 1e6;  // beyond it the lane math could overflow; the formula takes over
+constexpr double kClipLaneLimit = 1e6; // beyond it the lane math could overflow; the formula takes over
 constexpr double kKaiserBeta = 8.0;
 
 // Zeroth-order modified Bessel function by its power series, 39 terms.
@@ -43,7 +43,7 @@ template <typename Lanes>
 [[gnu::always_inline]] inline Lanes ClipLanes(Lanes v) noexcept {
   const Lanes magnitude = v < 0.0 ? -v : v;
   const dsp::LaneBits<Lanes> inLaneRange = (magnitude >= kClipLinearBelow) & (magnitude <= kClipLaneLimit);
-  const Lanes safe = inLaneRange ? magnitude : 1.0;  // keeps zeros, huge values and NaN out of the lanes
+  const Lanes safe = inLaneRange ? magnitude : 1.0; // keeps zeros, huge values and NaN out of the lanes
   const Lanes power = dsp::ExpLanes(kClipExponent * dsp::LogLanes(safe / kClipLevel));
   Lanes clipped = v * dsp::ExpLanes(dsp::LogLanes(1.0 + power) * (-1.0 / kClipExponent));
   for (std::size_t lane = 0; lane < sizeof(Lanes) / sizeof(double); ++lane) {
@@ -121,8 +121,8 @@ void OversampledClipGeneric(const ClipChannel* channels, int count, int frames, 
 }
 
 // The same operations on four-lane registers. No FMA: contracted products would round differently.
-[[gnu::target("avx2")]] void OversampledClipAvx2(const ClipChannel* channels, int count, int frames,
-                                                  const double* taps, double centreTap) noexcept {
+[[gnu::target("avx2")]] void OversampledClipAvx2(const ClipChannel* channels, int count, int frames, const double* taps,
+                                                 double centreTap) noexcept {
   OversampledClipBody(channels, count, frames, taps, centreTap);
 }
 
@@ -132,7 +132,7 @@ const OversampledClipFunction kOversampledClip = [] {
   return __builtin_cpu_supports("avx2") ? &OversampledClipAvx2 : &OversampledClipGeneric;
 }();
 
-}  // namespace
+} // namespace
 
 HalfbandTapArray MakeHalfbandTaps() noexcept {
   HalfbandTapArray h{};
@@ -163,15 +163,22 @@ const std::array<double, 32>& EvenHalfbandTaps() noexcept {
   return taps;
 }
 
-}  // namespace
+} // namespace
 
 BiquadSection Saturator::DesignSection(const BiquadSpec& spec, double sampleRate) noexcept {
   BiquadSection section;
   switch (spec.type) {
-    case 0: section.SetCoefficients(dsp::DesignHighPass(spec.freqHz, spec.q, sampleRate)); break;
-    case 1: section.SetCoefficients(dsp::DesignPeaking(spec.freqHz, spec.q, spec.gainDb, sampleRate)); break;
-    case 2: section.SetCoefficients(dsp::DesignHighShelf(spec.freqHz, spec.q, spec.gainDb, sampleRate)); break;
-    default: break;
+    case 0:
+      section.SetCoefficients(dsp::DesignHighPass(spec.freqHz, spec.q, sampleRate));
+      break;
+    case 1:
+      section.SetCoefficients(dsp::DesignPeaking(spec.freqHz, spec.q, spec.gainDb, sampleRate));
+      break;
+    case 2:
+      section.SetCoefficients(dsp::DesignHighShelf(spec.freqHz, spec.q, spec.gainDb, sampleRate));
+      break;
+    default:
+      break;
   }
   return section;
 }
@@ -181,7 +188,7 @@ void Saturator::Prepare(double sampleRate) noexcept {
   for (std::size_t i = 0; i < mPre.size(); ++i) mPre[i] = DesignSection(PreEmphasisSpecs[i], fs);
   for (std::size_t i = 0; i < mPost.size(); ++i) mPost[i] = DesignSection(DeEmphasisSpecs[i], fs);
   mSmoothCoef = dsp::OnePoleCoef(0.02, fs);
-  EvenHalfbandTaps();  // builds the shared tables now rather than on the audio thread
+  EvenHalfbandTaps(); // builds the shared tables now rather than on the audio thread
   Reset();
 }
 
@@ -196,7 +203,7 @@ void Saturator::Reset() noexcept {
 
 double Saturator::SetDriveDb(double driveDb) noexcept {
   const double db = dsp::ClampFinite(driveDb, -kMaxDriveDb, kMaxDriveDb, 0.0);
-  if (db != mGainTargetDb) {  // called every block: the power only when the drive moves
+  if (db != mGainTargetDb) { // called every block: the power only when the drive moves
     mGainTargetDb = db;
     mGainTarget = std::pow(10.0, db / 20.0);
   }
@@ -238,7 +245,12 @@ struct SectionPair {
   dsp::Pair b0, b1, b2, a1, a2, s1, s2;
 
   SectionPair(const BiquadSection& l, const BiquadSection& r)
-      : b0{l.b0, r.b0}, b1{l.b1, r.b1}, b2{l.b2, r.b2}, a1{l.a1, r.a1}, a2{l.a2, r.a2}, s1{l.s1, r.s1},
+      : b0{l.b0, r.b0},
+        b1{l.b1, r.b1},
+        b2{l.b2, r.b2},
+        a1{l.a1, r.a1},
+        a2{l.a2, r.a2},
+        s1{l.s1, r.s1},
         s2{l.s2, r.s2} {}
 
   void StoreState(BiquadSection& l, BiquadSection& r) const noexcept {
@@ -261,7 +273,8 @@ std::array<SectionPair, Count> PairUp(const std::array<BiquadSection, Count>& l,
                                       const std::array<BiquadSection, Count>& r) noexcept {
   return [&]<std::size_t... I>(std::index_sequence<I...>) {
     return std::array<SectionPair, Count>{SectionPair(l[I], r[I])...};
-  }(std::make_index_sequence<Count>{});
+  }
+  (std::make_index_sequence<Count>{});
 }
 
 template <std::size_t Count>
@@ -270,7 +283,7 @@ void StoreStates(const std::array<SectionPair, Count>& pairs, std::array<BiquadS
   for (std::size_t i = 0; i < Count; ++i) pairs[i].StoreState(l[i], r[i]);
 }
 
-}  // namespace
+} // namespace
 
 template <std::size_t N>
 void Saturator::ProcessChunk(const std::array<Saturator*, N>& stages, const std::array<double*, N>& x,
@@ -287,7 +300,7 @@ void Saturator::ProcessChunk(const std::array<Saturator*, N>& stages, const std:
     const dsp::Pair target{l.mGainTarget, r.mGainTarget};
     const dsp::Pair coef{l.mSmoothCoef, r.mSmoothCoef};
     for (std::int32_t n = 0; n < frames; ++n) {
-      const dsp::Pair next = gain + (target - gain) * coef;  // Glide, lane by lane
+      const dsp::Pair next = gain + (target - gain) * coef; // Glide, lane by lane
       gain = next == gain ? target : next;
       dsp::Pair v{x[0][n], x[1][n]};
       for (SectionPair& section : pre) v = section.Step(v);
@@ -354,14 +367,14 @@ void Saturator::ProcessBlock(double* x, double* driven, std::int32_t frames) noe
   }
 }
 
-void Saturator::ProcessPairBlock(Saturator& left, Saturator& right, double* xLeft, double* xRight,
-                                 double* drivenLeft, double* drivenRight, std::int32_t frames) noexcept {
+void Saturator::ProcessPairBlock(Saturator& left, Saturator& right, double* xLeft, double* xRight, double* drivenLeft,
+                                 double* drivenRight, std::int32_t frames) noexcept {
   for (std::int32_t start = 0; start < frames; start += kChunkFrames) {
     const std::int32_t count = std::min(frames - start, kChunkFrames);
-    ProcessChunk<2>({&left, &right}, {xLeft + start, xRight + start},
-                    {drivenLeft != nullptr ? drivenLeft + start : nullptr,
-                     drivenRight != nullptr ? drivenRight + start : nullptr},
-                    count);
+    ProcessChunk<2>(
+        {&left, &right}, {xLeft + start, xRight + start},
+        {drivenLeft != nullptr ? drivenLeft + start : nullptr, drivenRight != nullptr ? drivenRight + start : nullptr},
+        count);
   }
 }
 

@@ -9,7 +9,7 @@
 
 // One row of a constant equaliser table.
 struct BiquadSpec {
-  std::int32_t type;  // 0 high-pass, 1 peaking, 2 high shelf
+  std::int32_t type; // 0 high-pass, 1 peaking, 2 high shelf
   double freqHz;
   double q;
   double gainDb;
@@ -56,8 +56,8 @@ public:
   // gain, before the clip: what the drive meter shows.
   void ProcessBlock(double* x, double* driven, std::int32_t frames) noexcept;
   // The saturators of a stereo pair, each exactly as its own ProcessBlock would run it.
-  static void ProcessPairBlock(Saturator& left, Saturator& right, double* xLeft, double* xRight,
-                               double* drivenLeft, double* drivenRight, std::int32_t frames) noexcept;
+  static void ProcessPairBlock(Saturator& left, Saturator& right, double* xLeft, double* xRight, double* drivenLeft,
+                               double* drivenRight, std::int32_t frames) noexcept;
   double Process(double x) noexcept;
   // The latest driven sample.
   double GetDrivenSample() const noexcept { return mDrivenSample; }
@@ -102,7 +102,7 @@ private:
   std::array<BiquadSection, DeEmphasisSpecs.size()> mPost;
   double mGain = 1.0;
   double mGainTarget = 1.0;
-  double mGainTargetDb = 0.0;  // the drive mGainTarget was computed for
+  double mGainTargetDb = 0.0; // the drive mGainTarget was computed for
   double mSmoothCoef = 1.0;
   double mDrivenSample = 0.0;
   bool mSnapNext = true;

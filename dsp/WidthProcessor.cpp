@@ -12,7 +12,7 @@ constexpr std::array<double, 4> kStageDelaysAt48k{23.0, 53.0, 89.0, 131.0};
 constexpr float kAllPassGain = 0.5f;
 constexpr float kSnapDistance = 1e-6f;
 
-}  // namespace
+} // namespace
 
 void WidthProcessor::Prepare(double sampleRate) noexcept {
   const double fs = dsp::EffectiveSampleRate(sampleRate);
@@ -60,16 +60,19 @@ void WidthProcessor::ClearDetector() noexcept {
 
 void WidthProcessor::Configure(const WidthSettings& settings) noexcept {
   const float amount = std::clamp(std::isfinite(settings.amount) ? settings.amount : 0.0f, -1.0f, 1.0f);
-  if (settings.mode != mMode) ClearDetector();  // a new mode forgets the verdict; rearmed stays
+  if (settings.mode != mMode) ClearDetector(); // a new mode forgets the verdict; rearmed stays
   mAmount = amount;
   mMode = settings.mode;
 }
 
 bool WidthProcessor::IsMono() const noexcept {
   switch (mMode) {
-    case WidthMode::kAuto: return mMonoInput || mDecision == WidthVerdict::kMono;
-    case WidthMode::kMono: return true;
-    case WidthMode::kStereo: break;
+    case WidthMode::kAuto:
+      return mMonoInput || mDecision == WidthVerdict::kMono;
+    case WidthMode::kMono:
+      return true;
+    case WidthMode::kStereo:
+      break;
   }
   return false;
 }
@@ -96,7 +99,7 @@ void WidthProcessor::Detect(float m, float s) noexcept {
         return;
       }
     }
-    if (mMeasured == 0) return;  // a measurement never starts on silence
+    if (mMeasured == 0) return; // a measurement never starts on silence
   } else {
     mSilentRun = 0;
   }
@@ -150,7 +153,7 @@ void WidthProcessor::Process(const double* inL, const double* inR, double* outL,
     if (mMode == WidthMode::kAuto && !mMonoInput) Detect(m, s);
 
     const GainTargets targets = Targets();
-    if (mSideGain != targets.side || mDecorGain != targets.decor) {  // settled gains would glide onto themselves
+    if (mSideGain != targets.side || mDecorGain != targets.decor) { // settled gains would glide onto themselves
       mSideGain = dsp::Glide(mSideGain, targets.side, mSmoothCoef);
       mDecorGain = dsp::Glide(mDecorGain, targets.decor, mSmoothCoef);
       if (std::fabs(mSideGain - targets.side) < kSnapDistance) mSideGain = targets.side;

@@ -8,20 +8,20 @@
 #include <cstdint>
 
 enum class WidthMode : std::int32_t {
-  kAuto = 0,  // the detector decides
+  kAuto = 0, // the detector decides
   kStereo = 1,
   kMono = 2,
 };
 
 // The detector's verdict on a two-channel input.
 enum class WidthVerdict : std::int32_t {
-  kNone = 0,  // not measured yet
+  kNone = 0, // not measured yet
   kStereo = 1,
   kMono = 2,
 };
 
 struct WidthSettings {
-  float amount = 0.0f;  // -1..1 (Width / 100)
+  float amount = 0.0f; // -1..1 (Width / 100)
   WidthMode mode = WidthMode::kAuto;
 };
 
@@ -67,16 +67,16 @@ private:
   float mAmount = 0.0f;
   WidthMode mMode = WidthMode::kAuto;
   bool mMonoInput = false;
-  float mSmoothCoef = 1.0f;  // 50 ms
+  float mSmoothCoef = 1.0f; // 50 ms
   float mSideGain = 1.0f;
   float mDecorGain = 0.0f;
   bool mDecorActive = false;
-  BiquadSection mHighPass;  // 120 Hz after the all-pass chain
+  BiquadSection mHighPass; // 120 Hz after the all-pass chain
   std::array<std::array<float, kRingSize>, 4> mRings{};
   std::array<std::int64_t, 4> mRingDelays{};
   std::uint64_t mRingIndex = 0;
   WidthVerdict mDecision = WidthVerdict::kNone;
-  WidthVerdict mRemembered = WidthVerdict::kNone;  // verdict from before the last re-arming; decides the middle band
+  WidthVerdict mRemembered = WidthVerdict::kNone; // verdict from before the last re-arming; decides the middle band
   bool mRearmed = false;
   float mThreshold = 0.001f;
   std::int32_t mWindowLength = 24000;

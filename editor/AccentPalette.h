@@ -23,7 +23,7 @@ inline constexpr int kNumAccents = 6;
 // The last row follows the host track's colour; its own colour serves when there is none.
 inline constexpr int kAccentDawColor = 5;
 inline constexpr AccentPaletteRow AccentPalette[kNumAccents] = {
-    {"Green", {21, 232, 121}}, {"Red", {233, 21, 90}},     {"Orange", {255, 122, 0}},
+    {"Green", {21, 232, 121}}, {"Red", {233, 21, 90}},    {"Orange", {255, 122, 0}},
     {"Blue", {0, 184, 255}},   {"Purple", {134, 0, 255}}, {"DAW color", {21, 232, 121}},
 };
 

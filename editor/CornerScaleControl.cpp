@@ -24,20 +24,17 @@ void CornerScaleControl::OnMouseDown(float /*x*/, float /*y*/, const IMouseMod& 
 
 void CornerScaleControl::OnMouseDrag(float /*x*/, float /*y*/, float dX, float dY, const IMouseMod& /*mod*/) {
   IGraphics* ui = GetUI();
-  if (!ui)
-    return;
+  if (!ui) return;
   // The deltas are logical at the current scale; times that scale they are window pixels, so the
   // corner follows the pointer. The larger one counts: a diagonal drag is not counted twice.
   mDragSum += std::max(dX, dY) * ui->GetDrawScale();
   const float scale = std::clamp((mDragStartWidth + mDragSum) / mBaseWidth, mMinScale, mMaxScale);
-  if (scale != ui->GetDrawScale())
-    ui->Resize(ui->Width(), ui->Height(), scale, true);
+  if (scale != ui->GetDrawScale()) ui->Resize(ui->Width(), ui->Height(), scale, true);
 }
 
 void CornerScaleControl::OnMouseDblClick(float /*x*/, float /*y*/, const IMouseMod& /*mod*/) {
   IGraphics* ui = GetUI();
-  if (!ui)
-    return;
+  if (!ui) return;
   ui->Resize(ui->Width(), ui->Height(), 1.f, true);
   // A drag after this starts from the new size, not from the one before the double-click.
   StartDrag();
@@ -52,8 +49,7 @@ void CornerScaleControl::OnMouseOver(float x, float y, const IMouseMod& mod) {
 }
 
 void CornerScaleControl::OnMouseOut() {
-  if (mCursorSet && GetUI())
-    GetUI()->SetMouseCursor(mSavedCursor);
+  if (mCursorSet && GetUI()) GetUI()->SetMouseCursor(mSavedCursor);
   mCursorSet = false;
   IControl::OnMouseOut();
 }

@@ -2,7 +2,6 @@
 // configuration and the state chunk.
 #pragma once
 
-
 inline constexpr int kEditorWidth = 1000;
 inline constexpr int kEditorHeight = 456;
 inline constexpr float kMinUIScale = 0.75f;
@@ -14,4 +13,3 @@ inline constexpr int kMinEditorWidth = static_cast<int>(kEditorWidth * kMinUISca
 inline constexpr int kMaxEditorWidth = static_cast<int>(kEditorWidth * kMaxUIScale);   // 2000
 inline constexpr int kMinEditorHeight = static_cast<int>(kEditorHeight * kMinUIScale); // 342
 inline constexpr int kMaxEditorHeight = static_cast<int>(kEditorHeight * kMaxUIScale); // 912
-

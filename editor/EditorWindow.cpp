@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-
 namespace {
 
 int RoundHalfAway(float x) { return static_cast<int>(std::lround(x)); }
@@ -38,8 +37,8 @@ bool ConstrainEditorSize(int& width, int& height, float platformScale) {
   const int clampedWidth = std::clamp(width, minWidth, maxWidth);
   const int clampedHeight = std::clamp(height, minHeight, maxHeight);
   const bool tooWide = static_cast<float>(clampedWidth) / static_cast<float>(clampedHeight) > kEditorAspect;
-  const int fittedHeight =
-      std::clamp(tooWide ? clampedHeight : RoundHalfAway(static_cast<float>(clampedWidth) / kEditorAspect), minHeight, maxHeight);
+  const int fittedHeight = std::clamp(
+      tooWide ? clampedHeight : RoundHalfAway(static_cast<float>(clampedWidth) / kEditorAspect), minHeight, maxHeight);
   const int fittedWidth = WidthForHeight(fittedHeight);
   const bool unchanged = fittedWidth == width && fittedHeight == height;
   width = fittedWidth;
@@ -69,8 +68,7 @@ float EditorWindow::GetUIScale() const {
   if (const iplug::igraphics::IGraphics* ui = mDelegate.GetUI())
     return std::trunc(static_cast<float>(ui->Width()) * ui->GetDrawScale()) / kEditorWidth;
   const int width = mDelegate.GetEditorWidth();
-  if (width > 0)
-    return static_cast<float>(width) / (UsablePlatformScale(mPlatformScale.load()) * kEditorWidth);
+  if (width > 0) return static_cast<float>(width) / (UsablePlatformScale(mPlatformScale.load()) * kEditorWidth);
   return 1.f;
 }
 
@@ -87,8 +85,7 @@ void EditorWindow::SetUIScale(float scale) {
 
 bool EditorWindow::ConstrainEditorResize(int& width, int& height) const {
   // The logical size itself always passes unchanged.
-  if (width == kEditorWidth && height == kEditorHeight)
-    return true;
+  if (width == kEditorWidth && height == kEditorHeight) return true;
   return ConstrainEditorSize(width, height, CurrentPlatformScale());
 }
 
@@ -98,8 +95,7 @@ bool EditorWindow::ConstrainHostViewSize(int& width, int& height) const {
 
 void EditorWindow::OnParentWindowResize(int width, int height) {
   iplug::igraphics::IGraphics* ui = mDelegate.GetUI();
-  if (!ui)
-    return;
+  if (!ui) return;
   const float p = UsablePlatformScale(ui->GetPlatformWindowScale());
   mPlatformScale.store(p);
   // The host echoing the size the editor asked for (any scale the corner grip gave it, not only
@@ -109,9 +105,9 @@ void EditorWindow::OnParentWindowResize(int width, int height) {
     return;
   }
   ConstrainEditorSize(width, height, p);
-  const float scale = std::min(static_cast<float>(height) / (p * kEditorHeight), static_cast<float>(width) / (p * kEditorWidth));
-  if (std::abs(scale - ui->GetDrawScale()) > 0.001f)
-    ui->Resize(kEditorWidth, kEditorHeight, scale, false);
+  const float scale =
+      std::min(static_cast<float>(height) / (p * kEditorHeight), static_cast<float>(width) / (p * kEditorWidth));
+  if (std::abs(scale - ui->GetDrawScale()) > 0.001f) ui->Resize(kEditorWidth, kEditorHeight, scale, false);
   mDelegate.SetEditorSize(width, height);
 }
 
@@ -128,8 +124,7 @@ EditorSize EditorWindow::SizeToSave() const {
 }
 
 void EditorWindow::RestoreSize(EditorSize size) {
-  if (size.width <= 0 || size.height <= 0 || mDelegate.GetEditorSnapshot().open)
-    return;
+  if (size.width <= 0 || size.height <= 0 || mDelegate.GetEditorSnapshot().open) return;
   const float p = UsablePlatformScale(mPlatformScale.load());
   int width = ScaledSize(size.width, p), height = ScaledSize(size.height, p);
   // The limits at the last platform scale seen, without touching any graphics object.
@@ -141,4 +136,3 @@ void EditorWindow::RefreshPlatformScale() {
   if (const iplug::igraphics::IGraphics* ui = mDelegate.GetUI())
     mPlatformScale.store(UsablePlatformScale(ui->GetPlatformWindowScale()));
 }
-

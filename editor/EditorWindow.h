@@ -9,7 +9,6 @@
 #include <atomic>
 #include <functional>
 
-
 inline constexpr int kEditorFPS = 60;
 
 // A platform scale that is zero, negative or not a number counts as 1.
@@ -67,4 +66,3 @@ private:
   GraphicsFactory mMakeGraphics;
   std::atomic<float> mPlatformScale{1.f};
 };
-

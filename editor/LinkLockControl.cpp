@@ -21,8 +21,7 @@ void LinkLockControl::Draw(IGraphics& g) {
     g.DrawLine(connector, cx + 9.f, cy + 3.5f, mRECT.R, cy + 3.5f, &mBlend, 1.f);
   }
   const IRECT body(cx - 6.f, cy - 1.f, cx + 6.f, cy + 8.f);
-  if (on)
-    g.FillRoundRect(c, body, 1.5f, &mBlend);
+  if (on) g.FillRoundRect(c, body, 1.5f, &mBlend);
   g.DrawRoundRect(c, body, 1.5f, &mBlend, 1.2f);
 
   g.PathClear();
@@ -41,25 +40,20 @@ void LinkLockControl::Draw(IGraphics& g) {
 }
 
 void LinkLockControl::Toggle() {
-  if (mOnClick)
-    mOnClick();
+  if (mOnClick) mOnClick();
   SetValue(GetValue() > 0.5 ? 0.0 : 1.0);
   SetDirty(true);
 }
 
 void LinkLockControl::OnMouseDown(float /*x*/, float /*y*/, const IMouseMod& mod) {
-  if (mod.L)
-    Toggle();
+  if (mod.L) Toggle();
 }
 
 void LinkLockControl::OnMouseDblClick(float /*x*/, float /*y*/, const IMouseMod& mod) {
   // The second click of a double-click toggles again, inside its own gesture.
   IGEditorDelegate* delegate = GetDelegate();
   const int paramIdx = GetParamIdx();
-  if (delegate && paramIdx != kNoParameter)
-    delegate->BeginInformHostOfParamChangeFromUI(paramIdx);
-  if (mod.L)
-    Toggle();
-  if (delegate && paramIdx != kNoParameter)
-    delegate->EndInformHostOfParamChangeFromUI(paramIdx);
+  if (delegate && paramIdx != kNoParameter) delegate->BeginInformHostOfParamChangeFromUI(paramIdx);
+  if (mod.L) Toggle();
+  if (delegate && paramIdx != kNoParameter) delegate->EndInformHostOfParamChangeFromUI(paramIdx);
 }

@@ -7,8 +7,12 @@ using namespace iplug::igraphics;
 
 PillToggleControl::PillToggleControl(const IRECT& bounds, int paramIdx, const char* offText, const char* onText,
                                      const IText& text, float scale, const IColor& accent, bool invert)
-    : IControl(bounds, paramIdx), mDotColor(255, accent.R, accent.G, accent.B), mOffText(offText ? offText : ""),
-      mOnText(onText ? onText : ""), mScale(scale), mInvert(invert) {
+    : IControl(bounds, paramIdx),
+      mDotColor(255, accent.R, accent.G, accent.B),
+      mOffText(offText ? offText : ""),
+      mOnText(onText ? onText : ""),
+      mScale(scale),
+      mInvert(invert) {
   mText = text;
 }
 
@@ -30,8 +34,7 @@ void PillToggleControl::Draw(IGraphics& g) {
 
 void PillToggleControl::OnMouseDown(float /*x*/, float /*y*/, const IMouseMod& /*mod*/) {
   // Any button toggles.
-  if (IsForced())
-    return;
+  if (IsForced()) return;
   SetValue(GetValue() > 0.5 ? 0.0 : 1.0);
   SetDirty(true);
 }

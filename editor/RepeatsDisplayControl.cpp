@@ -51,8 +51,12 @@ bool Drawable(const RepeatInfo& echo) { return std::isfinite(echo.timeSec) && st
 
 RepeatsDisplayControl::RepeatsDisplayControl(const IRECT& bounds, const IColor& accent, const IText& labelText,
                                              const IText& smallText, NowProvider provider, SteadyClock clock)
-    : IControl(bounds), mAccent(WithAlpha(accent, 255)), mLabelText(labelText), mSmallText(smallText),
-      mProvider(std::move(provider)), mClock(std::move(clock)) {
+    : IControl(bounds),
+      mAccent(WithAlpha(accent, 255)),
+      mLabelText(labelText),
+      mSmallText(smallText),
+      mProvider(std::move(provider)),
+      mClock(std::move(clock)) {
   SetIgnoreMouse(true);
 }
 
@@ -63,10 +67,8 @@ void RepeatsDisplayControl::SetRepeats(std::vector<RepeatInfo> repeats) {
 }
 
 bool RepeatsDisplayControl::IsDirty() {
-  if (mAnimating)
-    return true;
-  if (mProvider && !SameNow(mProvider(), mLastNow))
-    return true;
+  if (mAnimating) return true;
+  if (mProvider && !SameNow(mProvider(), mLastNow)) return true;
   return IControl::IsDirty();
 }
 
@@ -74,9 +76,15 @@ void RepeatsDisplayControl::DrawLabel(IGraphics& g, const IText& style, const st
                                       EAlign align) {
   IRECT box;
   switch (align) {
-  case EAlign::Center: box = IRECT(x - 40.f, y - 11.f, x + 40.f, y + 2.f); break;
-  case EAlign::Far: box = IRECT(x - 160.f, y - 11.f, x, y + 2.f); break;
-  case EAlign::Near: box = IRECT(x, y - 11.f, x + 160.f, y + 2.f); break;
+    case EAlign::Center:
+      box = IRECT(x - 40.f, y - 11.f, x + 40.f, y + 2.f);
+      break;
+    case EAlign::Far:
+      box = IRECT(x - 160.f, y - 11.f, x, y + 2.f);
+      break;
+    case EAlign::Near:
+      box = IRECT(x, y - 11.f, x + 160.f, y + 2.f);
+      break;
   }
   g.DrawText(style.WithAlign(align), text.c_str(), box, &mBlend);
 }
@@ -109,8 +117,7 @@ void RepeatsDisplayControl::Draw(IGraphics& g) {
   // fmax: a NaN time is passed over, so the target is never NaN.
   double longestMs = std::fmax(n.timeLms, n.timeRms);
   for (const RepeatInfo& echo : mRepeats)
-    if (Drawable(echo) && echo.levelDb > kSilentDb)
-      longestMs = std::fmax(longestMs, echo.timeSec * 1000.0);
+    if (Drawable(echo) && echo.levelDb > kSilentDb) longestMs = std::fmax(longestMs, echo.timeSec * 1000.0);
   const double target = std::fmax(1.08 * longestMs, kMinRangeMs);
   // A range that went non-finite (a stray setting) starts afresh instead of staying broken.
   if (!(mRangeMs > 0.0) || !std::isfinite(mRangeMs))
@@ -163,8 +170,7 @@ void RepeatsDisplayControl::DrawGrid(IGraphics& g, const Now& n, float y0) {
         if (std::fabs(beats - std::round(beats)) < 1e-6)
           label = iplug::FormatInt(static_cast<long long>(std::round(beats)));
       }
-      if (!label.empty())
-        DrawLabel(g, mSmallText, label, x, mRECT.B - 6.f, EAlign::Center);
+      if (!label.empty()) DrawLabel(g, mSmallText, label, x, mRECT.B - 6.f, EAlign::Center);
     }
   }
   if (n.sync)
@@ -177,34 +183,28 @@ void RepeatsDisplayControl::DrawEchoes(IGraphics& g, const Now& n, float y0, flo
   int labelCount = 0;
   float lastLabelX = -1e9f;
   for (const RepeatInfo& echo : mRepeats) {
-    if (!Drawable(echo))
-      continue;
+    if (!Drawable(echo)) continue;
     const int key = (echo.right ? 1000 : 0) + echo.index;
     const double tMs = echo.timeSec * 1000.0;
     double xs = tMs;
     if (const auto it = mSmoothedMs.find(key); it != mSmoothedMs.end()) {
       xs = it->second + (tMs - it->second) * glide;
-      if (std::fabs(xs - tMs) < 0.05)
-        xs = tMs;
+      if (std::fabs(xs - tMs) < 0.05) xs = tMs;
     }
-    if (xs != tMs)
-      moving = true;
+    if (xs != tMs) moving = true;
     mSmoothedMs[key] = xs;
-    if (echo.levelDb <= kSilentDb)
-      continue;
+    if (echo.levelDb <= kSilentDb) continue;
 
     const double index = echo.index;
-    const double jitter = std::sin((0.37 * index + 1.7) * mPhaseSeconds + index) *
-                          std::min(0.6 * std::sqrt(index), 4.0) * n.wobble;
+    const double jitter =
+        std::sin((0.37 * index + 1.7) * mPhaseSeconds + index) * std::min(0.6 * std::sqrt(index), 4.0) * n.wobble;
     const float x = XOf(xs) + static_cast<float>(jitter);
-    if (x > xEnd)
-      continue;
-    const float h = static_cast<float>(Clamp((echo.levelDb + 48.0) / 48.0, 0.0, 1.0)) * kLaneHeight *
-                    (0.75f * wet + 0.25f);
+    if (x > xEnd) continue;
+    const float h =
+        static_cast<float>(Clamp((echo.levelDb + 48.0) / 48.0, 0.0, 1.0)) * kLaneHeight * (0.75f * wet + 0.25f);
     // Full brightness from 40 x 300 Hz (12 kHz) up, or with no low-pass at all.
-    const double brightness = echo.highCutHz == kNoHighCut
-                                  ? 1.0
-                                  : Clamp(std::log(echo.highCutHz / 300.0) / std::log(40.0), 0.08, 1.0);
+    const double brightness =
+        echo.highCutHz == kNoHighCut ? 1.0 : Clamp(std::log(echo.highCutHz / 300.0) / std::log(40.0), 0.08, 1.0);
     const IRECT bar = echo.right ? IRECT(x - 3.f, y0, x + 3.f, y0 + h) : IRECT(x - 3.f, y0 - h, x + 3.f, y0);
     g.FillRoundRect(WithAlpha(mAccent, AlphaOf(0.82 * brightness + 0.18)), bar, 1.5f, &mBlend);
 

@@ -15,11 +15,11 @@ class RepeatsDisplayControl : public iplug::igraphics::IControl {
 public:
   // The settings that shape the picture; the values here are those used without a provider.
   struct Now {
-    bool active = true;       // not bypassed
-    bool sync = true;         // beat grid instead of milliseconds
+    bool active = true; // not bypassed
+    bool sync = true;   // beat grid instead of milliseconds
     double bpm = 120.0;
     double mixPercent = 100.0;
-    double wobble = 1.0;      // 0 to 2
+    double wobble = 1.0; // 0 to 2
     double timeLms = 500.0;
     double timeRms = 500.0;
   };
@@ -41,8 +41,8 @@ public:
 private:
   Now CurrentNow() const { return mProvider ? mProvider() : Now(); }
   // A text in the 13 px box that every text of the display sits in: from y - 11 to y + 2.
-  void DrawLabel(iplug::igraphics::IGraphics& g, const iplug::igraphics::IText& style, const std::string& text,
-                 float x, float y, iplug::igraphics::EAlign align);
+  void DrawLabel(iplug::igraphics::IGraphics& g, const iplug::igraphics::IText& style, const std::string& text, float x,
+                 float y, iplug::igraphics::EAlign align);
   void DrawGrid(iplug::igraphics::IGraphics& g, const Now& now, float y0);
   void DrawEchoes(iplug::igraphics::IGraphics& g, const Now& now, float y0, float wet, double glide, bool& moving);
   float XOf(double timeMs) const;

@@ -41,8 +41,7 @@ void SettingsMenuControl::BuildSettingsMenu(const IRECT& rect) {
   mMenu.AddSeparator();
 
   const int accent = mCallbacks.getAccent ? mCallbacks.getAccent() : 0;
-  for (int i = 0; i < kNumAccents; ++i)
-    mMenu.AddItem(AccentPalette[i].name, -1, Flags(i == accent));
+  for (int i = 0; i < kNumAccents; ++i) mMenu.AddItem(AccentPalette[i].name, -1, Flags(i == accent));
   mMenu.AddSeparator();
 
   const float scale = mCallbacks.getWindowScale ? mCallbacks.getWindowScale() : 1.f;
@@ -50,14 +49,12 @@ void SettingsMenuControl::BuildSettingsMenu(const IRECT& rect) {
     mMenu.AddItem(row.text, -1, Flags(std::fabs(scale - row.scale) < kScaleMatchTolerance));
   mMenu.AddSeparator();
 
-  if (mCallbacks.addUpdateItems)
-    mCallbacks.addUpdateItems(mMenu);
+  if (mCallbacks.addUpdateItems) mCallbacks.addUpdateItems(mMenu);
 
   const std::string title = "Quellmoor-delay " + mVersionLabel;
   mMenu.AddItem(title.c_str(), -1, IPopupMenu::Item::kDisabled);
 
-  if (GetUI())
-    GetUI()->CreatePopupMenu(*this, mMenu, rect, 0);
+  if (GetUI()) GetUI()->CreatePopupMenu(*this, mMenu, rect, 0);
 }
 
 void SettingsMenuControl::OnPopupMenuSelection(IPopupMenu* menu, int) {
@@ -65,16 +62,13 @@ void SettingsMenuControl::OnPopupMenuSelection(IPopupMenu* menu, int) {
     return;
   const int index = menu->GetChosenItemIdx();
   if (InSection(index, kFirstInputItem, static_cast<int>(InputModeNames.size()))) {
-    if (mCallbacks.setInputMode)
-      mCallbacks.setInputMode(index - kFirstInputItem);
+    if (mCallbacks.setInputMode) mCallbacks.setInputMode(index - kFirstInputItem);
   } else if (InSection(index, kFirstAccentItem, kNumAccents)) {
-    if (mCallbacks.setAccent)
-      mCallbacks.setAccent(index - kFirstAccentItem);
+    if (mCallbacks.setAccent) mCallbacks.setAccent(index - kFirstAccentItem);
   } else if (InSection(index, kFirstWindowItem, static_cast<int>(WindowScaleTable.size()))) {
     if (mCallbacks.setWindowScale)
       mCallbacks.setWindowScale(WindowScaleTable[static_cast<size_t>(index - kFirstWindowItem)].scale);
   } else if (InSection(index, kFirstUpdateItem, kUpdateItemCount)) {
-    if (mCallbacks.onUpdateItem)
-      mCallbacks.onUpdateItem(index - kFirstUpdateItem);
+    if (mCallbacks.onUpdateItem) mCallbacks.onUpdateItem(index - kFirstUpdateItem);
   }
 }

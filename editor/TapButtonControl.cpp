@@ -14,7 +14,8 @@ constexpr float kDisabledBlend = 0.4f;
 
 TapButtonControl::TapButtonControl(const IRECT& bounds, int paramIdx, const IText& text, const IColor& accent,
                                    SteadyClock clock)
-    : IControl(bounds, paramIdx), mAccent(255, accent.R, accent.G, accent.B),
+    : IControl(bounds, paramIdx),
+      mAccent(255, accent.R, accent.G, accent.B),
       mClock(clock ? std::move(clock) : SteadyClock(SystemSteadyNow)) {
   mText = text;
 }
@@ -41,8 +42,7 @@ void TapButtonControl::Draw(IGraphics& g) {
 void TapButtonControl::OnMouseDown(float /*x*/, float /*y*/, const IMouseMod& mod) {
   IGEditorDelegate* delegate = GetDelegate();
   const int paramIdx = GetParamIdx();
-  if (!mod.L || IsDisabled() || !delegate || paramIdx == kNoParameter)
-    return;
+  if (!mod.L || IsDisabled() || !delegate || paramIdx == kNoParameter) return;
   // Its own gesture, nested in the press gesture; the delegate's counting sends the host one pair.
   delegate->BeginInformHostOfParamChangeFromUI(paramIdx);
   delegate->SendParameterValueFromUI(paramIdx, 1.0);
@@ -51,14 +51,12 @@ void TapButtonControl::OnMouseDown(float /*x*/, float /*y*/, const IMouseMod& mo
 }
 
 void TapButtonControl::SetValueFromDelegate(double value, int valIdx) {
-  if (value > 0.5 && GetValue(valIdx) <= 0.5)
-    StartFlash();
+  if (value > 0.5 && GetValue(valIdx) <= 0.5) StartFlash();
   IControl::SetValueFromDelegate(value, valIdx);
 }
 
 bool TapButtonControl::IsDirty() {
-  if (mClock() < mFlashUntil)
-    return true;
+  if (mClock() < mFlashUntil) return true;
   if (mFlashPending) {
     // One more redraw after the flash, to draw the button unlit.
     mFlashPending = false;

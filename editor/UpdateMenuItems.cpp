@@ -15,8 +15,7 @@ void UpdateMenuItems::AddUpdateMenuItems(IPopupMenu& menu) {
 
 void UpdateMenuItems::HandleUpdateMenuItem(int index) {
   pelloquine::updates::UpdateCheck* check = mUpdatePill.GetUpdateCheck();
-  if (index != 0 || !check)
-    return;
+  if (index != 0 || !check) return;
   const bool shownEnabled = mShownEnabled.value_or(check->IsEnabled());
   check->SetEnabled(!shownEnabled);
   mUpdatePill.SetDirty(false);

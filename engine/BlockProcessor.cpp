@@ -13,8 +13,8 @@ namespace {
 
 using dsp::kFallbackSampleRate;
 constexpr double kSmoothingSec = 0.02;
-constexpr int64_t kGapNs = 200'000'000;       // a longer pause clears the echoes and ends a tap sequence
-constexpr double kTapIgnoreSec = 0.06;        // presses closer than this are contact bounce
+constexpr int64_t kGapNs = 200'000'000; // a longer pause clears the echoes and ends a tap sequence
+constexpr double kTapIgnoreSec = 0.06;  // presses closer than this are contact bounce
 constexpr double kTapSequenceEndSec = 2.0;
 
 bool IsOn(double switchValue) { return switchValue >= 0.5; }
@@ -32,7 +32,7 @@ double Crossfade(double dry, double processed, double fade) {
   return dry + (processed - dry) * fade;
 }
 
-}  // namespace
+} // namespace
 
 int64_t BlockProcessor::SteadyNowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -55,8 +55,8 @@ BlockProcessor::BlockProcessor(AudioThreadShared& shared, bool outputGuardEnable
 void BlockProcessor::SetRateConstants(double sampleRate) {
   mSampleRate = sampleRate;
   mMixSmoothCoef = dsp::OnePoleCoef(kSmoothingSec, sampleRate);
-  mOutputGainCoef = dsp::OnePoleCoef(kSmoothingSec / 3.0, sampleRate);  // a third of the mix's time
-  mBypassFadeStep = 1.0 / (kSmoothingSec * sampleRate);                   // a full crossfade takes 20 ms
+  mOutputGainCoef = dsp::OnePoleCoef(kSmoothingSec / 3.0, sampleRate); // a third of the mix's time
+  mBypassFadeStep = 1.0 / (kSmoothingSec * sampleRate);                // a full crossfade takes 20 ms
 }
 
 void BlockProcessor::Reset(double sampleRate, int32_t declaredInputChannels, int32_t maxBlockFrames,
@@ -77,7 +77,7 @@ void BlockProcessor::Reset(double sampleRate, int32_t declaredInputChannels, int
   SetRateConstants(dsp::EffectiveSampleRate(sampleRate));
   mMixSnap = true;
   mOutputGainTargetDb = ClampOutputGainDb(parameters.outputDb);
-  mOutputGainCurrentDb = mOutputGainTargetDb;  // no glide after a reset
+  mOutputGainCurrentDb = mOutputGainTargetDb; // no glide after a reset
   const bool active = !IsOn(parameters.bypass);
   mProcessingActive = mWasProcessing = active;
   mBypassFade = active ? 1.0 : 0.0;
@@ -130,7 +130,7 @@ void BlockProcessor::Process(const double* const* inputs, int32_t inputChannels,
 
 void BlockProcessor::MeasureTap(int32_t frames, const BlockParameters& parameters) {
   if (!mShared.tapPending.exchange(false)) return;
-  if (IsOn(parameters.sync)) return;  // tap tempo does not change note values
+  if (IsOn(parameters.sync)) return; // tap tempo does not change note values
 
   // An editor press (-1) counts as the block's first frame, a host press beyond it as its last.
   const int32_t offset = std::clamp(mShared.tapOffset.load(), 0, std::max(frames - 1, 0));
@@ -177,7 +177,7 @@ void BlockProcessor::ProcessFrames(const double* const* inputs, int32_t inputCha
   const bool meters = mShared.editorOpen.load();
   const InputMode mode = mShared.inputMode.load();
   const bool leftOnly = mode == InputMode::kLeftOnly;
-  if (mLeftOnlyActive && !leftOnly) mSaturatorRight.Reset();  // resumes from silence
+  if (mLeftOnlyActive && !leftOnly) mSaturatorRight.Reset(); // resumes from silence
   mLeftOnlyActive = leftOnly;
 
   const bool stereoIn = inputChannels > 1;
@@ -190,8 +190,8 @@ void BlockProcessor::ProcessFrames(const double* const* inputs, int32_t inputCha
 
   double peak = 0.0;
   double sumSquares = 0.0;
-  int32_t configuredMono = -1;  // the width stage is configured again only when the verdict changes
-  double outputGainDb = 0.0;    // the output gain is computed again only when its level moves
+  int32_t configuredMono = -1; // the width stage is configured again only when the verdict changes
+  double outputGainDb = 0.0;   // the output gain is computed again only when its level moves
   double outputGain = 1.0;
   // Chunks of frames: the drive stages run stage by stage over a whole chunk and the width stage over runs of
   // frames with one verdict; the rest goes frame by frame.
@@ -283,13 +283,13 @@ void BlockProcessor::ProcessFrames(const double* const* inputs, int32_t inputCha
       // The dry part is the untouched input in every input mode.
       double outL = dryGain * inL + wetGain * wetL[n];
       double outR = dryGain * inR + wetGain * wetR[n];
-      if (outputChannels < 2 && monoSum) outL += wetGain * wetR[n];  // keep ping-pong's right echoes
+      if (outputChannels < 2 && monoSum) outL += wetGain * wetR[n]; // keep ping-pong's right echoes
 
       if (mOutputGainCurrentDb != mOutputGainTargetDb) {
         mOutputGainCurrentDb += (mOutputGainTargetDb - mOutputGainCurrentDb) * mOutputGainCoef;
         if (std::abs(mOutputGainTargetDb - mOutputGainCurrentDb) < 0.001) mOutputGainCurrentDb = mOutputGainTargetDb;
       }
-      if (mOutputGainCurrentDb != 0.0) {  // exactly 0 dB passes bit-exact
+      if (mOutputGainCurrentDb != 0.0) { // exactly 0 dB passes bit-exact
         if (mOutputGainCurrentDb != outputGainDb) {
           outputGainDb = mOutputGainCurrentDb;
           outputGain = OutputGainLinear(outputGainDb);

@@ -14,12 +14,12 @@ namespace {
 constexpr double kSampleRate = RepeatsSimulator::kSampleRate;
 constexpr int kPingPongTaps = 24;
 constexpr int kEchoesPerSide = 24;
-constexpr int64_t kCancelCheckInterval = 4096;  // about 85 ms of simulated audio
-constexpr int32_t kEngineBlock = 256;           // a whole number of them between cancel checks
-constexpr int64_t kDriveTailSamples = 2400;     // the drive stage runs 50 ms past the burst
-constexpr int64_t kMaxSamples = 2880000;        // 60 s
+constexpr int64_t kCancelCheckInterval = 4096; // about 85 ms of simulated audio
+constexpr int32_t kEngineBlock = 256;          // a whole number of them between cancel checks
+constexpr int64_t kDriveTailSamples = 2400;    // the drive stage runs 50 ms past the burst
+constexpr int64_t kMaxSamples = 2880000;       // 60 s
 constexpr double kQuietDb = -48.0;
-constexpr double kBurstRms = 0.12589254117941673;  // 10^-0.9, about -18 dBFS
+constexpr double kBurstRms = 0.12589254117941673; // 10^-0.9, about -18 dBFS
 constexpr double kLn2 = 0.69314718055994531;
 
 // One expected echo: when it arrives, on which side, and how often it passed the echo filter.
@@ -114,7 +114,7 @@ double AccumulatedLowCutHz(const EngineSettings& settings, int32_t passes) {
   return settings.lowCutHz / std::pow(std::pow(2.0, 1.0 / k) - 1.0, 0.25);
 }
 
-}  // namespace
+} // namespace
 
 void RepeatsSimulator::Prepare() {
   mEngine.Prepare(kSampleRate);
@@ -135,7 +135,7 @@ bool RepeatsSimulator::Simulate(const RepeatsRequest& request, std::vector<Repea
   mSaturator.Reset();
   mSaturator.SetDriveDb(request.driveDb);
   mEngine.SetLatency(Saturator::kLatency);
-  mEngine.SetParams(settings);  // snaps, so the lines sit at their clamped delays
+  mEngine.SetParams(settings); // snaps, so the lines sit at their clamped delays
 
   const double leftSec = mEngine.GetDelaySeconds(false);
   const double rightSec = mEngine.GetDelaySeconds(true);
@@ -150,16 +150,17 @@ bool RepeatsSimulator::Simulate(const RepeatsRequest& request, std::vector<Repea
   const auto window =
       static_cast<int64_t>(static_cast<double>(burstLength) + std::min(0.25 * shortestSec, 0.005) * kSampleRate);
   std::vector<int64_t> windowStart;
-  for (const RepeatTap& tap : taps) windowStart.push_back(static_cast<int64_t>(std::nearbyint(kSampleRate * tap.timeSec)));
+  for (const RepeatTap& tap : taps)
+    windowStart.push_back(static_cast<int64_t>(std::nearbyint(kSampleRate * tap.timeSec)));
 
   // The drive stage runs 50 ms past the burst; after that the engine input is silence.
   std::vector<double> driven(static_cast<size_t>(burstLength + kDriveTailSamples), 0.0);
   std::copy(burst.begin(), burst.end(), driven.begin());
   mSaturator.ProcessBlock(driven.data(), nullptr, static_cast<int32_t>(driven.size()));
 
-  double energy[2] = {0.0, 0.0};     // per side: left, right
+  double energy[2] = {0.0, 0.0}; // per side: left, right
   bool lastQuiet[2] = {false, false};
-  size_t next = 0;                   // first tap not yet measured
+  size_t next = 0; // first tap not yet measured
   // The engine runs a block ahead of the measurement; frames past the end of a run are never looked at.
   std::array<double, kEngineBlock> input{}, outputL{}, outputR{};
   for (int64_t i = 0;; ++i) {

@@ -16,17 +16,16 @@
 // Each simulation starts from a cleared chain. Not thread-safe: one owner thread, never the audio
 // thread (Prepare allocates the delay lines).
 class RepeatsSimulator {
- public:
+public:
   static constexpr double kSampleRate = 48000.0;
 
   void Prepare();
 
   // Fills results in arrival order. Returns false, leaving results incomplete, when cancel (checked
   // every 4096 samples, from the first one) answered true; cancel may be empty.
-  bool Simulate(const RepeatsRequest& request, std::vector<RepeatInfo>& results,
-                const std::function<bool()>& cancel);
+  bool Simulate(const RepeatsRequest& request, std::vector<RepeatInfo>& results, const std::function<bool()>& cancel);
 
- private:
+private:
   DelayEngine mEngine;
   Saturator mSaturator;
   bool mPrepared = false;

@@ -59,7 +59,7 @@ bool RepeatsWorker::IsStale(uint64_t generation) {
 }
 
 void RepeatsWorker::Run() {
-  RepeatsSimulator simulator;  // unprepared: it allocates its lines on the first simulation
+  RepeatsSimulator simulator; // unprepared: it allocates its lines on the first simulation
   std::vector<RepeatInfo> predicted;
   uint64_t lastGeneration = 0;
   std::unique_lock lock(mMutex);
@@ -83,9 +83,10 @@ void RepeatsWorker::Run() {
       bool finished = false;
       bool failed = false;
       try {
-        finished = mSimulation ? mSimulation(request, predicted, isStale) : simulator.Simulate(request, predicted, isStale);
+        finished =
+            mSimulation ? mSimulation(request, predicted, isStale) : simulator.Simulate(request, predicted, isStale);
       } catch (...) {
-        failed = true;  // e.g. out of memory: keep the last good prediction
+        failed = true; // e.g. out of memory: keep the last good prediction
       }
       lock.lock();
 
@@ -94,7 +95,7 @@ void RepeatsWorker::Run() {
         mFresh = mAvailable = true;
         lastGeneration = generation;
       } else if (failed) {
-        lastGeneration = generation;  // retried when the settings change again
+        lastGeneration = generation; // retried when the settings change again
       }
     }
   } catch (...) {

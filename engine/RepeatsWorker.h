@@ -17,14 +17,14 @@
 // newer settings arrive, and publishes under its mutex. The thread starts with the first request
 // and is joined by the destructor. Never touched by the audio thread.
 class RepeatsWorker {
- public:
+public:
   // Runs one prediction on the worker thread; answers false when isStale said so.
   using Simulation = std::function<bool(const RepeatsRequest& request, std::vector<RepeatInfo>& results,
                                         const std::function<bool()>& isStale)>;
 
   static constexpr std::chrono::milliseconds kDebounce{40};
 
-  RepeatsWorker();  // predicts with a RepeatsSimulator of its own
+  RepeatsWorker(); // predicts with a RepeatsSimulator of its own
   explicit RepeatsWorker(Simulation simulation);
   ~RepeatsWorker();
 
@@ -38,14 +38,14 @@ class RepeatsWorker {
   // without it (a display that shows nothing yet) the last published one. True when copied.
   bool TakeResults(bool displayHasData, std::vector<RepeatInfo>& out);
 
- private:
+private:
   using Clock = std::chrono::steady_clock;
 
   void StartThreadLocked();
   void Run();
   bool IsStale(uint64_t generation);
 
-  const Simulation mSimulation;  // empty: the worker's own RepeatsSimulator
+  const Simulation mSimulation; // empty: the worker's own RepeatsSimulator
 
   std::mutex mMutex;
   std::condition_variable mWakeUp;
@@ -55,9 +55,9 @@ class RepeatsWorker {
   bool mStopRequested = false;
   bool mHasRequest = false;
   RepeatsRequest mRequest;
-  uint64_t mGeneration = 0;  // requests that changed something
+  uint64_t mGeneration = 0; // requests that changed something
   Clock::time_point mRequestTime;
   std::vector<RepeatInfo> mResults;
-  bool mFresh = false;      // published and not yet taken
-  bool mAvailable = false;  // a prediction has been published
+  bool mFresh = false;     // published and not yet taken
+  bool mAvailable = false; // a prediction has been published
 };

@@ -12,8 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PresetRecord record;
   std::string error;
   const bool parsed = ParsePresetText(kPresetFileFormat, in, record, error, "fuzz");
-  if (parsed && record.state.empty())
-    std::abort(); // a parsed preset always has state bytes
+  if (parsed && record.state.empty()) std::abort(); // a parsed preset always has state bytes
 
   std::vector<uint8_t> decoded;
   if (DecodeBase64(text, decoded) && EncodeBase64(decoded).size() != text.size())
@@ -21,7 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const std::vector<uint8_t> bytes(data, data + size);
   std::vector<uint8_t> roundTrip;
-  if (!DecodeBase64(EncodeBase64(bytes), roundTrip) || roundTrip != bytes)
-    std::abort();
+  if (!DecodeBase64(EncodeBase64(bytes), roundTrip) || roundTrip != bytes) std::abort();
   return 0;
 }

@@ -35,8 +35,7 @@ double ShownDelayMs(double seconds) { return std::clamp(seconds, kMinShownDelayS
 } // namespace
 
 double RepeatsDisplayTempo(double publishedTempoBpm) {
-  if (!std::isfinite(publishedTempoBpm) || publishedTempoBpm <= 1.0)
-    return kFallbackTempoBpm;
+  if (!std::isfinite(publishedTempoBpm) || publishedTempoBpm <= 1.0) return kFallbackTempoBpm;
   return std::min(publishedTempoBpm, kMaxDisplayTempoBpm);
 }
 
@@ -83,8 +82,7 @@ bool IsSyncOn(const QuellmoorDelay& plugin) { return SwitchIsOn(plugin.GetParam(
 
 void FitTitleToUpdatePill(IGraphics* ui, const IRECT& pillRect) {
   IControl* title = ui ? ui->GetControlWithTag(QuellmoorDelay::kTitleTag) : nullptr;
-  if (!title)
-    return;
+  if (!title) return;
   const float right = pillRect.Empty() ? kBypassSwitchLeft - kTitleGapToBypass : pillRect.L - kTitleGapToPill;
   title->SetTargetAndDrawRECTs(IRECT(kTitleLeft, kTitleTop, right, kTitleBottom));
   ui->SetAllControlsDirty();
@@ -102,8 +100,7 @@ void QuellmoorDelay::ForgetLinkedControls() {
 bool QuellmoorDelay::LinkedControlIsBusy(const IGraphics& ui) const {
   for (const auto& row : mLinkedControls)
     for (const IControl* control : row)
-      if (control && (ui.ControlIsCaptured(control) || ui.GetControlInTextEntry() == control))
-        return true;
+      if (control && (ui.ControlIsCaptured(control) || ui.GetControlInTextEntry() == control)) return true;
   return false;
 }
 
@@ -112,20 +109,17 @@ void QuellmoorDelay::UpdateLinkedControls() {
   const bool link = SwitchIsOn(ParamValue(kLink));
   const int32_t state = (sync ? 1 : 0) + (link ? 2 : 0);
   IGraphics* ui = GetUI();
-  if (state == mLinkedState || !ui || !mLinkedControls[0][0])
-    return;
+  if (state == mLinkedState || !ui || !mLinkedControls[0][0]) return;
   // Rebinding or hiding a control under the user's pointer or typing would pull it away mid-gesture:
   // the next tick tries again.
-  if (LinkedControlIsBusy(*ui))
-    return;
+  if (LinkedControlIsBusy(*ui)) return;
   mLinkedState = state;
   for (int row = 0; row < kLinkedRows; ++row) {
     for (int slot = 0; slot < kLinkedSlots; ++slot) {
       IControl* control = mLinkedControls[row][slot];
       const bool isTimeSlot = slot < 2;
       control->Hide(isTimeSlot ? sync : !sync);
-      if (row == 0)
-        continue;
+      if (row == 0) continue;
       const int paramIdx = isTimeSlot ? (link ? kTimeL : kTimeR) : (link ? kNoteL : kNoteR);
       control->SetParamIdx(paramIdx);
       control->SetValueFromDelegate(GetParam(paramIdx)->GetNormalized());

@@ -19,11 +19,9 @@ constexpr size_t kTrackNameBufferBytes = 4096;
 // A host-provided double as an int32 the way a C cast would give it, without the undefined
 // behaviour of a cast from a value that does not fit.
 int32_t TruncateToInt32(double value) {
-  if (!std::isfinite(value))
-    return 0;
+  if (!std::isfinite(value)) return 0;
   const double truncated = std::trunc(value);
-  if (truncated >= 0x1p32 || truncated <= -0x1p32)
-    return 0;
+  if (truncated >= 0x1p32 || truncated <= -0x1p32) return 0;
   return static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(truncated)));
 }
 
@@ -38,7 +36,8 @@ std::string NumberedTitle(int32_t number, const std::string& name) {
   return title;
 }
 
-template <typename Func> Func LookUp(Steinberg::IReaperHostApplication& host, const char* name) {
+template <typename Func>
+Func LookUp(Steinberg::IReaperHostApplication& host, const char* name) {
   return reinterpret_cast<Func>(host.getReaperApi(name));
 }
 
@@ -46,8 +45,7 @@ template <typename Func> Func LookUp(Steinberg::IReaperHostApplication& host, co
 
 void HostTrackInfo::Attach(Steinberg::FUnknown* hostContext) {
   mAttached = true;
-  if (!hostContext || mReaperHost)
-    return;
+  if (!hostContext || mReaperHost) return;
   void* reaper = nullptr;
   if (hostContext->queryInterface(Steinberg::IReaperHostApplication::kIid.Data(), &reaper) != Steinberg::kResultOk ||
       !reaper)
@@ -70,8 +68,7 @@ void HostTrackInfo::Release() {
 }
 
 std::optional<RgbColor> HostTrackInfo::GetTrackColor() const {
-  if (!mAttached)
-    return std::nullopt;
+  if (!mAttached) return std::nullopt;
   if (mReaperHost && mGetMediaTrackInfoValue && mColorFromNative) {
     if (void* track = mReaperHost->getReaperParent(Steinberg::kReaperParentTrack)) {
       const auto color = static_cast<uint32_t>(TruncateToInt32(mGetMediaTrackInfoValue(track, "I_CUSTOMCOLOR")));
@@ -90,8 +87,7 @@ std::optional<RgbColor> HostTrackInfo::GetTrackColor() const {
 }
 
 std::string HostTrackInfo::GetTrackTitle() const {
-  if (!mAttached)
-    return {};
+  if (!mAttached) return {};
   if (mReaperHost && mGetSetMediaTrackInfoString && mGetMediaTrackInfoValue) {
     if (void* track = mReaperHost->getReaperParent(Steinberg::kReaperParentTrack)) {
       char name[kTrackNameBufferBytes] = {};

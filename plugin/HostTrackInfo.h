@@ -29,7 +29,8 @@ public:
   std::string GetTrackTitle() const;
 
 private:
-  using GetSetMediaTrackInfoStringFunc = bool (*)(void* track, const char* parmname, char* stringNeedBig, bool setNewValue);
+  using GetSetMediaTrackInfoStringFunc = bool (*)(void* track, const char* parmname, char* stringNeedBig,
+                                                  bool setNewValue);
   using GetMediaTrackInfoValueFunc = double (*)(void* track, const char* parmname);
   using ColorFromNativeFunc = void (*)(int col, int* rOut, int* gOut, int* bOut);
 

@@ -26,8 +26,6 @@ QM_EXPORT bool ModuleExit() {
   return entries > 0; // an exit without an entry is refused
 }
 
-QM_EXPORT Steinberg::IPluginFactory* PLUGIN_API GetPluginFactory() {
-  return QuellmoorDelayFactory();
-}
+QM_EXPORT Steinberg::IPluginFactory* PLUGIN_API GetPluginFactory() { return QuellmoorDelayFactory(); }
 
 } // extern "C"

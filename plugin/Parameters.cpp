@@ -22,8 +22,7 @@ void OutputDisplayFunc(double value, std::string& text) { OutputGainDisplay(valu
 
 void InitNote(IParam& param, const char* name) {
   param.InitEnum(name, kDefaultNoteDivision, kNumNoteDivisions);
-  for (int row = 0; row < kNumNoteDivisions; ++row)
-    param.SetDisplayText(row, NoteDivisions[row].name);
+  for (int row = 0; row < kNumNoteDivisions; ++row) param.SetDisplayText(row, NoteDivisions[row].name);
 }
 
 } // namespace
@@ -51,6 +50,6 @@ void DeclareParameters(iplug::IPlugAPIBase& plug) {
   p(kDuck).SetDisplayText(0, "Off");
   p(kDuckRelease).InitDouble("Duck Release", 400, 50, 2000, 1, "ms", 0, "", IParam::ShapeExp());
   p(kMix).InitDouble("Mix", 100, 0, 100, 1, "%");
-  p(kOutput).InitDouble("Output", 0, kOutputGainMinDb, kOutputGainMaxDb, 0.1, "", 0, "", IParam::ShapeLinear(), IParam::kUnitCustom,
-                        OutputDisplayFunc);
+  p(kOutput).InitDouble("Output", 0, kOutputGainMinDb, kOutputGainMaxDb, 0.1, "", 0, "", IParam::ShapeLinear(),
+                        IParam::kUnitCustom, OutputDisplayFunc);
 }

@@ -29,24 +29,21 @@ std::string Message(std::string_view prefix, std::string_view reason) {
 // Typed names lose the blanks and tabs around them.
 std::string TrimmedName(const std::string& name) {
   const size_t first = name.find_first_not_of(" \t");
-  if (first == std::string::npos)
-    return {};
+  if (first == std::string::npos) return {};
   return name.substr(first, name.find_last_not_of(" \t") - first + 1);
 }
 
 bool StartsWithStateMagic(const std::vector<uint8_t>& state) {
-  if (state.size() < 4)
-    return false;
-  const uint32_t magic = uint32_t(state[0]) | uint32_t(state[1]) << 8 | uint32_t(state[2]) << 16 |
-                         uint32_t(state[3]) << 24;
+  if (state.size() < 4) return false;
+  const uint32_t magic =
+      uint32_t(state[0]) | uint32_t(state[1]) << 8 | uint32_t(state[2]) << 16 | uint32_t(state[3]) << 24;
   return magic == uint32_t(kStateMagic);
 }
 
 } // namespace
 
 void PresetActions::ShowMessage(const std::string& text, const char* caption) const {
-  if (mMessageBox)
-    mMessageBox(text, caption, MessageBoxButtons::kOk);
+  if (mMessageBox) mMessageBox(text, caption, MessageBoxButtons::kOk);
 }
 
 bool PresetActions::AskYesNo(const std::string& text, const char* caption) const {
@@ -59,8 +56,7 @@ void PresetActions::ApplyPresetState(const PresetRecord& record, bool isFactory)
     return;
   }
   iplug::IByteChunk chunk;
-  if (chunk.PutBytes(record.state.data(), static_cast<int>(record.state.size())) < 0)
-    throw std::bad_alloc();
+  if (chunk.PutBytes(record.state.data(), static_cast<int>(record.state.size())) < 0) throw std::bad_alloc();
   using StateSource = QuellmoorDelay::StateSource;
   if (mPlugin.ReadState(chunk, 0, isFactory ? StateSource::kFactoryPreset : StateSource::kUserPreset) < 0) {
     ShowMessage(Message(kLoadFailed, "its state is damaged."), kLoadCaption);
@@ -68,19 +64,15 @@ void PresetActions::ApplyPresetState(const PresetRecord& record, bool isFactory)
   }
 
   // The host hears of every parameter as one gesture per parameter, in three passes.
-  for (int i = 0; i < kNumParams; ++i)
-    mPlugin.BeginInformHostOfParamChange(i);
-  for (int i = 0; i < kNumParams; ++i)
-    mPlugin.SendParameterValueFromUI(i, mPlugin.GetParam(i)->GetNormalized());
-  for (int i = 0; i < kNumParams; ++i)
-    mPlugin.EndInformHostOfParamChange(i);
+  for (int i = 0; i < kNumParams; ++i) mPlugin.BeginInformHostOfParamChange(i);
+  for (int i = 0; i < kNumParams; ++i) mPlugin.SendParameterValueFromUI(i, mPlugin.GetParam(i)->GetNormalized());
+  for (int i = 0; i < kNumParams; ++i) mPlugin.EndInformHostOfParamChange(i);
   mPlugin.SendCurrentParamValuesFromDelegate();
 
   // A user preset brings its editor scale along; SetUIScale keeps it within the editor's range.
   if (!isFactory) {
     const float scale = static_cast<float>(mPlugin.GetStoredEditorSize().width) / kEditorWidth;
-    if (scale > 0.f && std::abs(scale - mPlugin.GetUIScale()) > 0.01f)
-      mPlugin.SetUIScale(scale);
+    if (scale > 0.f && std::abs(scale - mPlugin.GetUIScale()) > 0.01f) mPlugin.SetUIScale(scale);
   }
 
   mCurrentPreset.Applied(record.name, isFactory);
@@ -121,8 +113,7 @@ void PresetActions::SavePresetAsRequest(const std::string& name) {
   try {
     // Trimmed as the save will trim it, so that " Echo" cannot replace "Echo" unasked.
     const std::string trimmed = TrimmedName(name);
-    if (trimmed.empty())
-      return;
+    if (trimmed.empty()) return;
     const CurrentPreset::Info current = mCurrentPreset.Get();
     const bool savesCurrentUserPreset = trimmed == current.name && !current.isFactory;
     if (savesCurrentUserPreset || !PathExists(ChoosePresetFilePath(kPresetFileFormat, UserPresetFolder(), trimmed))) {
@@ -136,8 +127,7 @@ void PresetActions::SavePresetAsRequest(const std::string& name) {
 }
 
 void PresetActions::RunPendingPresetSave() {
-  if (!mPendingPresetSave)
-    return;
+  if (!mPendingPresetSave) return;
   // Cleared before the save: no tick during its question can start it again.
   const std::string name = std::exchange(mPendingPresetSave, std::nullopt).value();
   SavePresetOrShowError(name, true);
@@ -157,13 +147,11 @@ void PresetActions::ShowSaveFailure(const std::string& reason) const {
 
 void PresetActions::SavePreset(const std::string& name, bool confirm) {
   const std::string trimmed = TrimmedName(name);
-  if (trimmed.empty())
-    return;
+  if (trimmed.empty()) return;
   const std::filesystem::path folder = UserPresetFolder();
   if (confirm && PathExists(ChoosePresetFilePath(kPresetFileFormat, folder, trimmed))) {
     const std::string question = "A preset named \"" + trimmed + "\" already exists. Replace it?";
-    if (!AskYesNo(question, kSaveCaption))
-      return;
+    if (!AskYesNo(question, kSaveCaption)) return;
   }
 
   // The state taken for the file already names the saved preset, as a user preset without the mark.
@@ -187,8 +175,7 @@ void PresetActions::SavePreset(const std::string& name, bool confirm) {
 
 void PresetActions::DeletePreset(const PresetRecord& record) {
   std::string error;
-  if (!RemoveFile(record.path, error))
-    ShowMessage(Message(kDeleteFailed, error), kDeleteCaption);
+  if (!RemoveFile(record.path, error)) ShowMessage(Message(kDeleteFailed, error), kDeleteCaption);
 }
 
 void PresetActions::DeletePresetOrShowError(const PresetRecord& record) {
@@ -216,8 +203,7 @@ std::array<double, kNumParams - 1> PresetActions::GetParamSnapshot() const {
 
 std::vector<std::string> PresetActions::UserPresetNames() const {
   std::vector<std::string> names;
-  for (const PresetRecord& preset : ListUserPresets())
-    names.push_back(preset.name);
+  for (const PresetRecord& preset : ListUserPresets()) names.push_back(preset.name);
   return names;
 }
 

@@ -63,11 +63,12 @@ bool OutputGuardEnabledFromEnvironment() {
 
 } // namespace
 
-QuellmoorDelay::QuellmoorDelay(const iplug::InstanceInfo& info) : QuellmoorDelay(info, iplug::igraphics::MakeGraphics) {}
+QuellmoorDelay::QuellmoorDelay(const iplug::InstanceInfo& info)
+    : QuellmoorDelay(info, iplug::igraphics::MakeGraphics) {}
 
-QuellmoorDelay::QuellmoorDelay(const iplug::InstanceInfo& info,
-                               EditorWindow::GraphicsFactory makeGraphics)
-    : IPlugVST3(info, MakeConfig()), mEditorWindow(*this, std::move(makeGraphics)),
+QuellmoorDelay::QuellmoorDelay(const iplug::InstanceInfo& info, EditorWindow::GraphicsFactory makeGraphics)
+    : IPlugVST3(info, MakeConfig()),
+      mEditorWindow(*this, std::move(makeGraphics)),
       mOutputGuardEnabled(OutputGuardEnabledFromEnvironment()),
       mBlockProcessor(mAudioShared, mOutputGuardEnabled) {
   DeclareParameters(*this);
@@ -129,8 +130,7 @@ void QuellmoorDelay::OnUIOpen() {
   mEditorWindow.OnUIOpen();
   mPresets.SetMessageBox([this](const std::string& text, const std::string& caption, MessageBoxButtons buttons) {
     iplug::igraphics::IGraphics* ui = GetUI();
-    if (!ui)
-      return false;
+    if (!ui) return false;
     const auto type = buttons == MessageBoxButtons::kYesNo ? iplug::igraphics::kMB_YESNO : iplug::igraphics::kMB_OK;
     return ui->ShowMessageBox(text.c_str(), caption.c_str(), type) == iplug::igraphics::kYES;
   });
@@ -143,8 +143,7 @@ void QuellmoorDelay::OnUIClose() {
 }
 
 void QuellmoorDelay::OnParamChange(int paramIdx, EParamSource source, int sampleOffset) {
-  if (paramIdx != kTap)
-    return;
+  if (paramIdx != kTap) return;
   const bool held = SwitchIsOn(ParamValue(kTap));
   const bool wasHeld = mTapHeld.exchange(held);
   if (held && !wasHeld && (source == iplug::kHost || source == iplug::kUI)) {
@@ -156,8 +155,7 @@ void QuellmoorDelay::OnParamChange(int paramIdx, EParamSource source, int sample
 
 void QuellmoorDelay::ChangeParamFromUI(int paramIdx, double value) {
   iplug::IParam* param = GetParam(paramIdx);
-  if (!param)
-    return;
+  if (!param) return;
   BeginInformHostOfParamChange(paramIdx);
   SendParameterValueFromUI(paramIdx, param->ToNormalized(value));
   EndInformHostOfParamChange(paramIdx);
@@ -165,8 +163,7 @@ void QuellmoorDelay::ChangeParamFromUI(int paramIdx, double value) {
 }
 
 double QuellmoorDelay::NoteDelaySeconds(int timeParamIdx, int noteParamIdx, bool sync, double tempo) const {
-  if (!sync)
-    return ParamValue(timeParamIdx) / kMsPerSecond;
+  if (!sync) return ParamValue(timeParamIdx) / kMsPerSecond;
   const double note = ParamValue(noteParamIdx);
   const int row = note >= 0.0 && note < kNumNoteDivisions ? static_cast<int>(note) : kDefaultNoteDivision;
   const double bpm = tempo > 1.0 ? tempo : kFallbackTempoBpm; // also for a tempo that is not a number

@@ -2,16 +2,16 @@
 #pragma once
 
 #include "AccentPalette.h"
+#include "AudioThreadShared.h"
+#include "BlockProcessor.h"
 #include "EditorWindow.h"
+#include "EngineSettings.h"
 #include "HostTrackInfo.h"
 #include "IPlugVST3.h"
 #include "Parameters.h"
 #include "PresetActions.h"
-#include "UpdateCheckWorker.h"
-#include "AudioThreadShared.h"
-#include "BlockProcessor.h"
-#include "EngineSettings.h"
 #include "RepeatsWorker.h"
+#include "UpdateCheckWorker.h"
 
 #include <array>
 #include <atomic>
@@ -54,9 +54,7 @@ public:
   // Taken by the idle handler: rebuild the editor in the new accent colour.
   bool TakeRestyleRequest() { return mRestyleRequest.exchange(false); }
   // The editor size the last host state or user preset brought (0 x 0: none).
-  EditorSize GetStoredEditorSize() const {
-    return {mStoredEditorWidth.load(), mStoredEditorHeight.load()};
-  }
+  EditorSize GetStoredEditorSize() const { return {mStoredEditorWidth.load(), mStoredEditorHeight.load()}; }
 
   // The preset bar's actions and the current preset (UI thread).
   PresetActions& Presets() { return mPresets; }
@@ -129,9 +127,9 @@ private:
 
   // Shared with the block processing; declared before it for that.
   AudioThreadShared mAudioShared;
-  std::atomic<bool> mTapHeld{false};         // OnParamChange, by exchange
-  std::atomic<int32_t> mAccentIndex{0};      // AccentPalette row: settings menu, state reader -> UI
-  std::atomic<bool> mRestyleRequest{false};  // settings menu, state reader, OnIdle -> OnIdle takes it
+  std::atomic<bool> mTapHeld{false};        // OnParamChange, by exchange
+  std::atomic<int32_t> mAccentIndex{0};     // AccentPalette row: settings menu, state reader -> UI
+  std::atomic<bool> mRestyleRequest{false}; // settings menu, state reader, OnIdle -> OnIdle takes it
 
   std::atomic<int32_t> mStoredEditorWidth{0};
   std::atomic<int32_t> mStoredEditorHeight{0};
@@ -174,9 +172,9 @@ private:
   void UpdateTitle();
   void UpdateStatus();
 
-  bool mInIdle = false;          // a tick that arrives inside one of ours (its message box) returns at once
-  int32_t mLastTrackColor = -1;  // 0xRRGGBB of the track colour last followed, -1 = none
-  std::string mLastTitle;        // the track title last computed; empty: none known
-  std::string mLastStatus;       // the status text last given to the status control
+  bool mInIdle = false;         // a tick that arrives inside one of ours (its message box) returns at once
+  int32_t mLastTrackColor = -1; // 0xRRGGBB of the track colour last followed, -1 = none
+  std::string mLastTitle;       // the track title last computed; empty: none known
+  std::string mLastStatus;      // the status text last given to the status control
   std::unique_ptr<RepeatsWorker> mRepeatsWorker; // created once the editor shows the repeats display
 };

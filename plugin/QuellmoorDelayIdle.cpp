@@ -24,7 +24,8 @@ constexpr const char* kStatusSeparator = " \xC2\xB7 "; // a blank, U+00B7 MIDDLE
 
 // One step's failure (out of memory, a host function that throws) must not keep the later steps,
 // or the next tick, from running.
-template <typename Step> void RunStep(Step step) noexcept {
+template <typename Step>
+void RunStep(Step step) noexcept {
   try {
     step();
   } catch (...) {
@@ -32,7 +33,8 @@ template <typename Step> void RunStep(Step step) noexcept {
 }
 
 // The control with this tag when it is of the expected kind, else null (no editor, or a layout without it).
-template <typename Control> Control* TaggedControl(const IGraphics* ui, int tag) {
+template <typename Control>
+Control* TaggedControl(const IGraphics* ui, int tag) {
   return ui ? dynamic_cast<Control*>(ui->GetControlWithTag(tag)) : nullptr;
 }
 
@@ -43,21 +45,18 @@ bool UserIsInteracting(const IGraphics& ui) {
 }
 
 const char* InputKindText(InputMode mode, bool monoDetected) {
-  if (mode == InputMode::kLeftOnly)
-    return "left channel only";
+  if (mode == InputMode::kLeftOnly) return "left channel only";
   return monoDetected ? "mono in" : "stereo in";
 }
 
 } // namespace
 
 void QuellmoorDelay::OnIdle() {
-  if (mInIdle)
-    return;
+  if (mInIdle) return;
   mInIdle = true;
   RunStep([this] {
     // The block processing then starts from a clean state once the host lets audio through again.
-    if (GetBypassed())
-      mAudioShared.resetRequest.store(true);
+    if (GetBypassed()) mAudioShared.resetRequest.store(true);
   });
   RunStep([this] { TakeTappedTime(); });
   RunStep([this] { ReleaseTap(); });
@@ -78,8 +77,7 @@ void QuellmoorDelay::OnIdle() {
 void QuellmoorDelay::TakeTappedTime() {
   const double intervalSeconds = mAudioShared.tappedInterval.exchange(-1.0);
   // With Sync on the tap is dropped: tap tempo does not change note values.
-  if (!(intervalSeconds > 0.0) || SwitchIsOn(ParamValue(kSync)))
-    return;
+  if (!(intervalSeconds > 0.0) || SwitchIsOn(ParamValue(kSync))) return;
   const iplug::IParam& timeL = *GetParam(kTimeL);
   const iplug::IParam& timeR = *GetParam(kTimeR);
   const double leftMs = std::clamp(intervalSeconds * kMsPerSecond, timeL.GetMin(), timeL.GetMax());
@@ -95,42 +93,35 @@ void QuellmoorDelay::TakeTappedTime() {
 
 void QuellmoorDelay::ReleaseTap() {
   // So that the next press, from the editor or from automation, is a rising edge again.
-  if (SwitchIsOn(ParamValue(kTap)))
-    ChangeParamFromUI(kTap, 0.0);
+  if (SwitchIsOn(ParamValue(kTap))) ChangeParamFromUI(kTap, 0.0);
 }
 
 void QuellmoorDelay::FollowTrackColor() {
-  if (mAccentIndex.load() != kAccentDawColor)
-    return;
+  if (mAccentIndex.load() != kAccentDawColor) return;
   const std::optional<RgbColor> color = mTrackInfo.GetTrackColor();
   const int32_t packed = color ? (color->r << 16) | (color->g << 8) | color->b : -1;
-  if (packed == mLastTrackColor)
-    return;
+  if (packed == mLastTrackColor) return;
   mLastTrackColor = packed;
   mRestyleRequest.store(true);
 }
 
 void QuellmoorDelay::FeedRepeatsDisplay() {
   auto* display = TaggedControl<RepeatsDisplayControl>(GetUI(), kRepeatsDisplayTag);
-  if (!display)
-    return;
+  if (!display) return;
   // A worker that could not be made stays empty and is made at a later tick; one whose thread could
   // not start starts it at a later request.
-  if (!mRepeatsWorker)
-    mRepeatsWorker = std::make_unique<RepeatsWorker>();
+  if (!mRepeatsWorker) mRepeatsWorker = std::make_unique<RepeatsWorker>();
   RepeatsRequest request;
   request.settings = GetEngineSettings(mAudioShared.publishedTempo.load());
   request.driveDb = ParamValue(kDrive);
   mRepeatsWorker->Request(request);
   std::vector<RepeatInfo> repeats;
-  if (mRepeatsWorker->TakeResults(display->HasRepeats(), repeats))
-    display->SetRepeats(std::move(repeats));
+  if (mRepeatsWorker->TakeResults(display->HasRepeats(), repeats)) display->SetRepeats(std::move(repeats));
 }
 
 void QuellmoorDelay::UpdateMeter() {
   auto* meter = TaggedControl<OutputMeterControl>(GetUI(), kMeterTag);
-  if (!meter)
-    return;
+  if (!meter) return;
   // One after the other: a block finished in between lands partly in the next tick, which the meter tolerates.
   const int32_t frames = mAudioShared.meterFrames.exchange(0);
   const double sumSquares = mAudioShared.meterSumSquares.exchange(0.0);
@@ -144,10 +135,8 @@ void QuellmoorDelay::RestyleEditor() {
     TakeRestyleRequest(); // the layout runs anyway when the editor opens
     return;
   }
-  if (UserIsInteracting(*ui))
-    return; // the request stays for a later tick
-  if (!TakeRestyleRequest())
-    return;
+  if (UserIsInteracting(*ui)) return; // the request stays for a later tick
+  if (!TakeRestyleRequest()) return;
   ForgetLinkedControls(); // no pointer into the controls about to go may survive them
   ui->RemoveAllControls();
   LayoutUI(ui); // the layout picks up the new accent colour
@@ -157,8 +146,7 @@ void QuellmoorDelay::RestyleEditor() {
 
 void QuellmoorDelay::UpdateTitle() {
   std::string title = mTrackInfo.GetTrackTitle();
-  if (title == mLastTitle)
-    return;
+  if (title == mLastTitle) return;
   mLastTitle = std::move(title);
   if (auto* control = TaggedControl<ITextControl>(GetUI(), kTitleTag))
     control->SetStr(mLastTitle.empty() ? kTitleFallback : mLastTitle.c_str());
@@ -167,8 +155,7 @@ void QuellmoorDelay::UpdateTitle() {
 void QuellmoorDelay::UpdateStatus() {
   // Without the control the status is not remembered, so the next tick tries again.
   auto* control = TaggedControl<ITextControl>(GetUI(), kStatusTag);
-  if (!control)
-    return;
+  if (!control) return;
   std::string text = product::kPluginName;
   text += ' ';
   text += product::kVersionText;
@@ -177,8 +164,7 @@ void QuellmoorDelay::UpdateStatus() {
   text += " samples latency";
   text += kStatusSeparator;
   text += InputKindText(mAudioShared.inputMode.load(), mAudioShared.monoDetected.load());
-  if (text == mLastStatus)
-    return;
+  if (text == mLastStatus) return;
   control->SetStr(text.c_str());
   mLastStatus = std::move(text);
 }

@@ -116,8 +116,8 @@ public:
                                bool fromMaximum = false) {
     const float r = 0.5f * diameter;
     const float anchor = fromMaximum ? kAnchorMax : centred ? kAnchorCentre : kAnchorMin;
-    return Attach(new RingKnobControl(IRECT(x - r, y - r + kBarHeight, x + r, y + r + kBarHeight), paramIdx,
-                                      mKnobStyle, anchor, kTrack));
+    return Attach(new RingKnobControl(IRECT(x - r, y - r + kBarHeight, x + r, y + r + kBarHeight), paramIdx, mKnobStyle,
+                                      anchor, kTrack));
   }
 
   ITextControl* AddKnobCaption(float x, float y, const char* text, const IText& style) {
@@ -243,11 +243,11 @@ void QuellmoorDelay::LayoutEditor(IGraphics* ui) {
                                                  side.noteParam, styles.value, COLOR_TRANSPARENT, false));
     build.AddKnobCaption(side.x, kKnobCaptionY, side.label, styles.knobCaption);
   }
-  build.Attach(new LinkLockControl(IRECT(290.f, 302.f, 322.f, 330.f), kLink, accent,
-                                   [this] { LinkCopyLeftToRight(*this); }));
+  build.Attach(
+      new LinkLockControl(IRECT(290.f, 302.f, 322.f, 330.f), kLink, accent, [this] { LinkCopyLeftToRight(*this); }));
   build.AddKnobGroup(kFeedback, 416.f, "FEEDBACK");
-  build.Attach(new PillToggleControl(IRECT(462.f, 288.f, 558.f, 312.f), kSync, "HOST SYNC", "HOST SYNC",
-                                     styles.toggle, 1.f, accent, false));
+  build.Attach(new PillToggleControl(IRECT(462.f, 288.f, 558.f, 312.f), kSync, "HOST SYNC", "HOST SYNC", styles.toggle,
+                                     1.f, accent, false));
   auto* tap = build.Attach(new TapButtonControl(IRECT(462.f, 318.f, 558.f, 342.f), kTap, styles.toggle, accent));
   tap->SetIsDisabled([this] { return IsSyncOn(*this); });
   build.Attach(new PillToggleControl(IRECT(462.f, 348.f, 558.f, 372.f), kPingPong, "PING PONG", "PING PONG",
@@ -302,8 +302,9 @@ void QuellmoorDelay::LayoutEditor(IGraphics* ui) {
   presets.factoryPresetNames = [] { return FactoryPresetNames(); };
   presets.loadFactoryPreset = [this](const std::string& name) { mPresets.LoadFactoryPreset(name); };
   presets.isCurrentPresetFactory = [this] { return mPresets.IsCurrentPresetFactory(); };
-  build.Attach(new PresetBarControl(IRECT(0.f, 0.f, 1000.f, kBarHeight), PresetBarStyle(styles), std::move(presets),
-                                    [settingsMenu](const IRECT& button) { OpenSettingsMenuAt(*settingsMenu, button); }));
+  build.Attach(
+      new PresetBarControl(IRECT(0.f, 0.f, 1000.f, kBarHeight), PresetBarStyle(styles), std::move(presets),
+                           [settingsMenu](const IRECT& button) { OpenSettingsMenuAt(*settingsMenu, button); }));
 
   const ISVG logo = ui->LoadSVG(kLogoResource, "px", 72.f);
   if (logo.IsValid() && logo.H() > 0.f)
@@ -311,9 +312,9 @@ void QuellmoorDelay::LayoutEditor(IGraphics* ui) {
   else
     build.Attach(new ITextControl(IRECT(28.f, 420.f, 300.f, 438.f), kProductTitle, styles.logo, COLOR_TRANSPARENT));
   build.Attach(new ITextControl(IRECT(150.f, 421.f, 850.f, 437.f), "", styles.status, COLOR_TRANSPARENT), kStatusTag);
-  build.Attach(new OutputKnobControl(IRECT(926.f, 390.f, 996.f, 440.f), kOutput, build.KnobStyleOfRun(),
-                                     OutputKnobControl::Style{kTrack, kEntryBackground, kTrack, styles.bubble,
-                                                              styles.valueEntry}));
+  build.Attach(new OutputKnobControl(
+      IRECT(926.f, 390.f, 996.f, 440.f), kOutput, build.KnobStyleOfRun(),
+      OutputKnobControl::Style{kTrack, kEntryBackground, kTrack, styles.bubble, styles.valueEntry}));
   mLastStatus.clear();
   build.Attach(new CornerScaleControl(IRECT(986.f, 442.f, 998.f, 454.f)));
 }

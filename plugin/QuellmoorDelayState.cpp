@@ -23,8 +23,7 @@ bool QuellmoorDelay::SerializeState(iplug::IByteChunk& chunk) const {
     fields.editorHeight = editorSize.height;
     fields.presetName = preset.name;
     fields.presetModified = preset.modified;
-    for (int i = 0; i < kNumParams; ++i)
-      fields.values.push_back(ParamValue(i));
+    for (int i = 0; i < kNumParams; ++i) fields.values.push_back(ParamValue(i));
     fields.hostBypass = GetBypassed();
     fields.inputMode = static_cast<int32_t>(mAudioShared.inputMode.load());
     fields.presetIsFactory = preset.isFactory;
@@ -48,14 +47,11 @@ int QuellmoorDelay::ReadState(const iplug::IByteChunk& chunk, int startPos, Stat
   const bool isPreset = source != StateSource::kHost;
   // A damaged preset changes nothing; a host restore sets what it could read, as hosts expect,
   // and takes bytes that are not our layout as the framework's plain parameter list.
-  if (!state)
-    return isPreset ? -1 : ReadPlainParamList(chunk, startPos);
-  if (isPreset && state->position < 0)
-    return -1;
+  if (!state) return isPreset ? -1 : ReadPlainParamList(chunk, startPos);
+  if (isPreset && state->position < 0) return -1;
 
   if (source != StateSource::kFactoryPreset) {
-    if (mAccentIndex.exchange(state->accentIndex) != state->accentIndex)
-      mRestyleRequest = true;
+    if (mAccentIndex.exchange(state->accentIndex) != state->accentIndex) mRestyleRequest = true;
     mStoredEditorWidth = state->editorWidth;
     mStoredEditorHeight = state->editorHeight;
     mEditorWindow.RestoreSize({state->editorWidth, state->editorHeight});
@@ -69,18 +65,15 @@ int QuellmoorDelay::ReadState(const iplug::IByteChunk& chunk, int startPos, Stat
     else
       param->SetToDefault();
   }
-  if (isPreset)
-    GetParam(kOutput)->Set(output);
-  if (state->position < 0)
-    return -1;
+  if (isPreset) GetParam(kOutput)->Set(output);
+  if (state->position < 0) return -1;
 
   if (state->inputMode && !isPreset) {
     const auto mode = static_cast<InputMode>(*state->inputMode);
     if (mAudioShared.inputMode.exchange(mode) != InputMode::kAuto && mode == InputMode::kAuto)
       mAudioShared.redetectRequest = true;
   }
-  if (!isPreset)
-    mPresets.Current().Restored(state->presetName, state->presetIsFactory, state->presetModified);
+  if (!isPreset) mPresets.Current().Restored(state->presetName, state->presetIsFactory, state->presetModified);
   NotifyAllParamsChanged(iplug::kPresetRecall);
   return static_cast<int>(state->position);
 }
@@ -91,8 +84,7 @@ int QuellmoorDelay::ReadPlainParamList(const iplug::IByteChunk& chunk, int start
   for (int i = 0; i < kNumParams && pos >= 0; ++i) {
     double value = 0.0;
     pos = chunk.Get(&value, pos);
-    if (pos < 0)
-      break;
+    if (pos < 0) break;
     if (std::isfinite(value))
       GetParam(i)->Set(value);
     else

@@ -34,30 +34,25 @@ std::string EncodeBase64(std::span<const uint8_t> bytes) {
 
 bool DecodeBase64(std::string_view text, std::vector<uint8_t>& out) {
   out.clear();
-  if (text.size() % 4 != 0)
-    return false;
+  if (text.size() % 4 != 0) return false;
   out.reserve(text.size() / 4 * 3);
   for (size_t i = 0; i < text.size(); i += 4) {
     const bool lastGroup = i + 4 == text.size();
     int padding = 0;
-    if (lastGroup && text[i + 3] == kPad)
-      padding = text[i + 2] == kPad ? 2 : 1;
+    if (lastGroup && text[i + 3] == kPad) padding = text[i + 2] == kPad ? 2 : 1;
 
     uint32_t group = 0;
     for (int k = 0; k < 4; ++k) {
       int sextet = 0;
       if (k < 4 - padding) {
         sextet = SextetOf(text[i + k]);
-        if (sextet < 0)
-          return false;
+        if (sextet < 0) return false;
       }
       group = group << 6 | uint32_t(sextet);
     }
     out.push_back(uint8_t(group >> 16));
-    if (padding < 2)
-      out.push_back(uint8_t(group >> 8));
-    if (padding < 1)
-      out.push_back(uint8_t(group));
+    if (padding < 2) out.push_back(uint8_t(group >> 8));
+    if (padding < 1) out.push_back(uint8_t(group));
   }
   return true;
 }

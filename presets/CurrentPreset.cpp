@@ -74,8 +74,7 @@ bool CurrentPreset::CheckModified(std::span<const double> now) {
     mModifiedInState = false;
     return false;
   }
-  if (mModified || mName.empty() || mReference.empty() || mReference.size() != now.size())
-    return false;
+  if (mModified || mName.empty() || mReference.empty() || mReference.size() != now.size()) return false;
   for (size_t i = 0; i < now.size(); ++i) {
     if (Differs(now[i], mReference[i])) {
       mModified = true;

@@ -43,7 +43,6 @@ const std::vector<PresetRecord>& FactoryPresets() {
 
 std::vector<std::string> FactoryPresetNames() {
   std::vector<std::string> names;
-  for (const PresetRecord& preset : FactoryPresets())
-    names.push_back(preset.name);
+  for (const PresetRecord& preset : FactoryPresets()) names.push_back(preset.name);
   return names;
 }

@@ -14,8 +14,8 @@ struct PresetFileFormat {
   std::string_view product; // product word of the "not a preset" message
 };
 
-inline constexpr PresetFileFormat kPresetFileFormat{
-    ".qmdpreset", "Quellmoor-delay preset 1", "Quellmoor-delay", "Quellmoor-delay"};
+inline constexpr PresetFileFormat kPresetFileFormat{".qmdpreset", "Quellmoor-delay preset 1", "Quellmoor-delay",
+                                                    "Quellmoor-delay"};
 
 struct PresetRecord {
   std::string name;           // UTF-8

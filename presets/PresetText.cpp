@@ -15,15 +15,15 @@ constexpr std::string_view kStateKey = "state";
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
 void DropTrailingCr(std::string& line) {
-  if (!line.empty() && line.back() == '\r')
-    line.pop_back();
+  if (!line.empty() && line.back() == '\r') line.pop_back();
 }
 
 } // namespace
 
 std::string StoredPresetName(std::string_view name) {
   std::string stored(name);
-  std::replace_if(stored.begin(), stored.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+  std::replace_if(
+      stored.begin(), stored.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
   return stored;
 }
 
@@ -48,8 +48,7 @@ bool ParsePresetText(const PresetFileFormat& format, std::istream& in, PresetRec
     std::getline(in, line);
     if (!in.fail()) {
       DropTrailingCr(line);
-      if (line.starts_with(kUtf8ByteOrderMark))
-        line.erase(0, kUtf8ByteOrderMark.size());
+      if (line.starts_with(kUtf8ByteOrderMark)) line.erase(0, kUtf8ByteOrderMark.size());
     }
   }
   if (in.fail() || line != format.header) {
@@ -62,8 +61,7 @@ bool ParsePresetText(const PresetFileFormat& format, std::istream& in, PresetRec
   while (std::getline(in, line)) {
     DropTrailingCr(line);
     const size_t equals = line.find('=');
-    if (equals == std::string::npos)
-      continue;
+    if (equals == std::string::npos) continue;
     const std::string_view key = std::string_view(line).substr(0, equals);
     const std::string_view value = std::string_view(line).substr(equals + 1);
     if (key == kNameKey)
@@ -87,10 +85,8 @@ bool ReadPresetFile(const PresetFileFormat& format, const std::filesystem::path&
   else
     in.setstate(std::ios::failbit);
 
-  if (!ParsePresetText(format, in, record, error, label))
-    return false;
-  if (record.name.empty())
-    record.name = Utf8FromPath(path.stem());
+  if (!ParsePresetText(format, in, record, error, label)) return false;
+  if (record.name.empty()) record.name = Utf8FromPath(path.stem());
   record.path = path;
   return true;
 }

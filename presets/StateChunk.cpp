@@ -12,14 +12,12 @@ constexpr float kEditorAspectTolerance = 0.01f;
 
 void PutInt32(std::vector<uint8_t>& out, int32_t value) {
   const auto bits = uint32_t(value);
-  for (int shift = 0; shift < 32; shift += 8)
-    out.push_back(uint8_t(bits >> shift));
+  for (int shift = 0; shift < 32; shift += 8) out.push_back(uint8_t(bits >> shift));
 }
 
 void PutDouble(std::vector<uint8_t>& out, double value) {
   const auto bits = std::bit_cast<uint64_t>(value);
-  for (int shift = 0; shift < 64; shift += 8)
-    out.push_back(uint8_t(bits >> shift));
+  for (int shift = 0; shift < 64; shift += 8) out.push_back(uint8_t(bits >> shift));
 }
 
 // Reads fixed-width fields in sequence. A field that does not lie wholly inside the bytes puts
@@ -60,8 +58,7 @@ private:
       return 0;
     }
     uint64_t value = 0;
-    for (int i = length - 1; i >= 0; --i)
-      value = value << 8 | mBytes[size_t(mPosition + i)];
+    for (int i = length - 1; i >= 0; --i) value = value << 8 | mBytes[size_t(mPosition + i)];
     mPosition += length;
     return value;
   }
@@ -70,9 +67,7 @@ private:
   int64_t mPosition;
 };
 
-int32_t SafeAccent(int32_t accent) {
-  return accent >= 0 && accent < kAccentCount ? accent : 0;
-}
+int32_t SafeAccent(int32_t accent) { return accent >= 0 && accent < kAccentCount ? accent : 0; }
 
 bool HasEditorAspect(int32_t width, int32_t height) {
   return std::fabs(float(width) / float(height) - kEditorAspect) <= kEditorAspectTolerance;
@@ -91,8 +86,7 @@ void WriteStateChunk(const StateChunkFields& fields, std::vector<uint8_t>& out, 
   out.insert(out.end(), name.begin(), name.end());
   PutInt32(out, fields.presetModified ? 1 : 0);
   PutInt32(out, int32_t(fields.values.size()));
-  for (const double value : fields.values)
-    PutDouble(out, value);
+  for (const double value : fields.values) PutDouble(out, value);
   const int32_t bypass = fields.hostBypass ? 1 : 0;
   if (version >= 2) {
     PutInt32(out, bypass);
@@ -107,8 +101,7 @@ void WriteStateChunk(const StateChunkFields& fields, std::vector<uint8_t>& out, 
 
 std::optional<StateChunkContents> ReadStateChunk(std::span<const uint8_t> bytes, int64_t start) {
   ChunkCursor in(bytes, start);
-  if (in.Int32() != kStateMagic || in.Failed())
-    return std::nullopt;
+  if (in.Int32() != kStateMagic || in.Failed()) return std::nullopt;
 
   StateChunkContents state;
   const int32_t version = in.Int32();
@@ -116,13 +109,11 @@ std::optional<StateChunkContents> ReadStateChunk(std::span<const uint8_t> bytes,
   const int32_t width = in.Int32();
   const int32_t height = in.Int32();
   const int32_t nameLength = in.Int32();
-  if (nameLength < 0)
-    return std::nullopt;
+  if (nameLength < 0) return std::nullopt;
   state.presetName = in.Bytes(nameLength);
   const int32_t modified = in.Int32();
   const int32_t count = in.Int32();
-  if (in.Failed() || count < 0)
-    return std::nullopt;
+  if (in.Failed() || count < 0) return std::nullopt;
 
   state.version = std::clamp(version, 1, kStateVersion);
   state.accentIndex = SafeAccent(accent);
@@ -136,13 +127,10 @@ std::optional<StateChunkContents> ReadStateChunk(std::span<const uint8_t> bytes,
 
   for (int32_t i = 0; i < count; ++i) {
     const double value = in.Double();
-    if (in.Failed())
-      break;
-    if (i < kStateParamCount && std::isfinite(value))
-      state.values[size_t(i)] = value;
+    if (in.Failed()) break;
+    if (i < kStateParamCount && std::isfinite(value)) state.values[size_t(i)] = value;
   }
-  if (in.Failed())
-    return state;
+  if (in.Failed()) return state;
 
   // Each later field sits behind a host-bypass copy; a field that is cut off leaves the position
   // behind the last one that was whole.

@@ -31,12 +31,9 @@ bool IsReservedCharacter(uint8_t byte) {
 bool IsReservedDeviceName(std::string_view name) {
   std::string base(name.substr(0, name.find('.')));
   for (char& c : base)
-    if (c >= 'a' && c <= 'z')
-      c = char(c - 'a' + 'A');
-  if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL")
-    return true;
-  return base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) && base[3] >= '1' &&
-         base[3] <= '9';
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL") return true;
+  return base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) && base[3] >= '1' && base[3] <= '9';
 }
 
 // Unique to one writer, and never ending in the preset extension, so an unfinished file is never listed.
@@ -67,22 +64,16 @@ std::vector<fs::path> ListFilesWithExtension(const fs::path& folder, std::string
   std::vector<fs::path> files;
   const fs::path wanted = PathFromUtf8(extension);
   std::error_code error;
-  if (!fs::is_directory(fs::status(folder, error)) || error)
-    return files;
+  if (!fs::is_directory(fs::status(folder, error)) || error) return files;
   fs::directory_iterator entry(folder, error);
-  if (error)
-    return files;
+  if (error) return files;
   for (; entry != fs::directory_iterator(); entry.increment(error)) {
-    if (error)
-      throw fs::filesystem_error("directory_iterator::operator++", error);
+    if (error) throw fs::filesystem_error("directory_iterator::operator++", error);
     std::error_code statusError;
-    if (!fs::is_regular_file(entry->status(statusError)) || statusError)
-      continue;
-    if (entry->path().extension().native() == wanted.native())
-      files.push_back(entry->path());
+    if (!fs::is_regular_file(entry->status(statusError)) || statusError) continue;
+    if (entry->path().extension().native() == wanted.native()) files.push_back(entry->path());
   }
-  if (error)
-    throw fs::filesystem_error("directory_iterator::operator++", error);
+  if (error) throw fs::filesystem_error("directory_iterator::operator++", error);
   return files;
 }
 
@@ -92,8 +83,7 @@ std::vector<PresetRecord> ScanUserPresets(const PresetFileFormat& format, const 
     try {
       PresetRecord record;
       std::string ignoredError;
-      if (ReadPresetFile(format, file, record, ignoredError))
-        presets.push_back(std::move(record));
+      if (ReadPresetFile(format, file, record, ignoredError)) presets.push_back(std::move(record));
     } catch (const std::exception&) {
       // One file that cannot be read hides only itself.
     }
@@ -114,8 +104,7 @@ std::vector<PresetRecord> ListUserPresets() {
 std::string MakePresetFileStem(std::string_view name, std::string_view fallback) {
   std::string stem(name);
   for (char& c : stem)
-    if (IsReservedCharacter(uint8_t(c)))
-      c = '-';
+    if (IsReservedCharacter(uint8_t(c))) c = '-';
 
   iplug::TruncateUtf8(stem, kMaxStemBytes);
 
@@ -125,8 +114,7 @@ std::string MakePresetFileStem(std::string_view name, std::string_view fallback)
   else
     stem = stem.substr(first, stem.find_last_not_of(" .") - first + 1);
 
-  if (IsReservedDeviceName(stem))
-    stem += '-';
+  if (IsReservedDeviceName(stem)) stem += '-';
   return stem;
 }
 
@@ -142,19 +130,16 @@ fs::path ChoosePresetFilePath(const PresetFileFormat& format, const fs::path& fo
   for (int suffix = 0; suffix <= kMaxCollisionSuffix; ++suffix) {
     const std::string candidateStem = suffix == 0 ? stem : stem + "-" + std::to_string(suffix);
     const fs::path candidate = folder / PathFromUtf8(candidateStem + std::string(format.extension));
-    if (!PathExists(candidate))
-      return candidate;
+    if (!PathExists(candidate)) return candidate;
     PresetRecord record;
     std::string ignoredError;
-    if (ReadPresetFile(format, candidate, record, ignoredError) && record.name == storedName)
-      return candidate;
+    if (ReadPresetFile(format, candidate, record, ignoredError) && record.name == storedName) return candidate;
   }
   throw std::runtime_error("no free file name for the preset \"" + std::string(name) + "\"");
 }
 
 bool WriteFileViaPartial(const fs::path& target, std::string_view contents, std::string& error) {
-  if (iplug::WriteFileAtomically(target, contents, PartialSuffix))
-    return true;
+  if (iplug::WriteFileAtomically(target, contents, PartialSuffix)) return true;
   error = "could not write " + Utf8FromPath(target);
   return false;
 }
@@ -167,8 +152,7 @@ bool WritePresetFile(const PresetFileFormat& format, const fs::path& folder, std
 
 bool RemoveFile(const fs::path& path, std::string& error) {
   std::error_code removeError;
-  if (fs::remove(path, removeError) && !removeError)
-    return true;
+  if (fs::remove(path, removeError) && !removeError) return true;
   error = "could not delete " + Utf8FromPath(path.filename());
   return false;
 }

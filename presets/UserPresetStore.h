@@ -41,7 +41,8 @@ std::filesystem::path MakePresetFilePath(const std::filesystem::path& folder, st
                                          std::string_view extension, std::string_view fallback);
 
 // Where a save of `name` goes: the first of Name, Name-1 ... Name-999 that is free or holds a
-// preset stored under exactly this name (as the file stores it, line breaks turned into spaces). Throws std::runtime_error when all of them are taken.
+// preset stored under exactly this name (as the file stores it, line breaks turned into spaces). Throws
+// std::runtime_error when all of them are taken.
 std::filesystem::path ChoosePresetFilePath(const PresetFileFormat& format, const std::filesystem::path& folder,
                                            std::string_view name);
 

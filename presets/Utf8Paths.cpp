@@ -6,8 +6,7 @@
 #include <stdexcept>
 
 std::filesystem::path PathFromUtf8(std::string_view text) {
-  if (!iplug::IsValidUtf8(text))
-    throw std::invalid_argument("the name is not valid UTF-8");
+  if (!iplug::IsValidUtf8(text)) throw std::invalid_argument("the name is not valid UTF-8");
   return std::filesystem::path(std::u8string(text.begin(), text.end()));
 }
 

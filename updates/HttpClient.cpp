@@ -27,15 +27,14 @@ void InitialiseCurlOnce() {
 }
 
 bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
-  return text.size() >= prefix.size() &&
-         std::equal(prefix.begin(), prefix.end(), text.begin(),
-                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+  return text.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
+           return std::tolower(static_cast<unsigned char>(a)) == b;
+         });
 }
 
 std::size_t UrlPartLength(CURLU* url, CURLUPart part) {
   char* value = nullptr;
-  if (curl_url_get(url, part, &value, 0) != CURLUE_OK)
-    return 0;
+  if (curl_url_get(url, part, &value, 0) != CURLUE_OK) return 0;
   const std::size_t length = std::char_traits<char>::length(value);
   curl_free(value);
   return length;
@@ -47,8 +46,7 @@ CURLU* ParseAddress(const std::string& address) {
       !(StartsWithNoCase(address, "http://") || StartsWithNoCase(address, "https://")))
     return nullptr;
   CURLU* url = curl_url();
-  if (!url)
-    return nullptr;
+  if (!url) return nullptr;
   if (curl_url_set(url, CURLUPART_URL, address.c_str(), 0) != CURLUE_OK ||
       UrlPartLength(url, CURLUPART_HOST) > kMaxHostBytes || UrlPartLength(url, CURLUPART_PATH) > kMaxPathBytes) {
     curl_url_cleanup(url);
@@ -60,8 +58,7 @@ CURLU* ParseAddress(const std::string& address) {
 size_t AppendBody(char* data, size_t size, size_t count, void* userData) {
   auto& body = *static_cast<std::string*>(userData);
   const size_t bytes = size * count;
-  if (body.size() + bytes > kMaxHttpBodyBytes)
-    return 0; // anything but `bytes` makes curl abort the transfer
+  if (body.size() + bytes > kMaxHttpBodyBytes) return 0; // anything but `bytes` makes curl abort the transfer
   body.append(data, bytes);
   return bytes;
 }
@@ -75,15 +72,11 @@ struct RequestHandles {
   bool added = false;
 
   ~RequestHandles() {
-    if (added)
-      curl_multi_remove_handle(multi, easy);
-    if (easy)
-      curl_easy_cleanup(easy);
-    if (multi)
-      curl_multi_cleanup(multi);
+    if (added) curl_multi_remove_handle(multi, easy);
+    if (easy) curl_easy_cleanup(easy);
+    if (multi) curl_multi_cleanup(multi);
     curl_slist_free_all(headers);
-    if (url)
-      curl_url_cleanup(url);
+    if (url) curl_url_cleanup(url);
   }
 };
 
@@ -111,15 +104,11 @@ bool Perform(CURLM* multi, const std::stop_token& stop) {
   // curl_multi_wakeup may be called from any thread; it cuts the poll short when a stop arrives.
   const std::stop_callback wake(stop, [multi] { curl_multi_wakeup(multi); });
   for (;;) {
-    if (stop.stop_requested())
-      return false;
+    if (stop.stop_requested()) return false;
     int running = 0;
-    if (curl_multi_perform(multi, &running) != CURLM_OK)
-      return false;
-    if (running == 0)
-      break;
-    if (curl_multi_poll(multi, nullptr, 0, kPollMilliseconds, nullptr) != CURLM_OK)
-      return false;
+    if (curl_multi_perform(multi, &running) != CURLM_OK) return false;
+    if (running == 0) break;
+    if (curl_multi_poll(multi, nullptr, 0, kPollMilliseconds, nullptr) != CURLM_OK) return false;
   }
   int queued = 0;
   const CURLMsg* message = curl_multi_info_read(multi, &queued);
@@ -133,27 +122,22 @@ HttpResult HttpGet(const std::string& url, std::int32_t timeoutSeconds, std::sto
   InitialiseCurlOnce();
   RequestHandles handles;
   handles.url = ParseAddress(url);
-  if (!handles.url)
-    return failed;
+  if (!handles.url) return failed;
 
   handles.headers = curl_slist_append(nullptr, kAcceptHeader);
   handles.easy = curl_easy_init();
   handles.multi = curl_multi_init();
-  if (!handles.headers || !handles.easy || !handles.multi)
-    return failed;
+  if (!handles.headers || !handles.easy || !handles.multi) return failed;
 
   std::string body;
   // Zero would mean "no time-out" to curl, and the request must stay bounded.
   Configure(handles.easy, handles, std::clamp<long>(timeoutSeconds, 1, kMaxTimeoutSeconds), body);
-  if (curl_multi_add_handle(handles.multi, handles.easy) != CURLM_OK)
-    return failed;
+  if (curl_multi_add_handle(handles.multi, handles.easy) != CURLM_OK) return failed;
   handles.added = true;
-  if (!Perform(handles.multi, stop))
-    return failed;
+  if (!Perform(handles.multi, stop)) return failed;
 
   long status = 0;
-  if (curl_easy_getinfo(handles.easy, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK || status <= 0)
-    return failed;
+  if (curl_easy_getinfo(handles.easy, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK || status <= 0) return failed;
   return HttpResult{static_cast<std::int32_t>(status), std::move(body)};
 }
 

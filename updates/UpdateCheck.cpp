@@ -24,16 +24,14 @@ constexpr std::int32_t kHttpOk = 200;
 
 // Due after the interval, and also when the stamp lies in the future (the clock was set back).
 bool RequestDue(std::int64_t checkedAt, std::int64_t now) {
-  if (checkedAt > now)
-    return true;
+  if (checkedAt > now) return true;
   // now >= checkedAt, so the unsigned difference is exact even for stamps far in the past.
   const auto elapsed = static_cast<std::uint64_t>(now) - static_cast<std::uint64_t>(checkedAt);
   return elapsed >= static_cast<std::uint64_t>(kCheckIntervalSeconds);
 }
 
 bool IsAcceptableFeed(const HttpResult& response) {
-  if (response.status != kHttpOk || response.body.size() > kMaxFeedBytes)
-    return false;
+  if (response.status != kHttpOk || response.body.size() > kMaxFeedBytes) return false;
   const std::optional<JsonValue> root = ParseJson(response.body);
   return root && root->kind == JsonKind::Object;
 }
@@ -42,36 +40,28 @@ bool IsAcceptableFeed(const HttpResult& response) {
 
 UpdateCheck::UpdateCheck(Config config) : mConfig(std::move(config)) {
   // A relative folder would put the files into the host's working directory.
-  if (!mConfig.folder.is_absolute())
-    mConfig.folder.clear();
-  if (!mConfig.now)
-    mConfig.now = CurrentUnixSeconds;
+  if (!mConfig.folder.is_absolute()) mConfig.folder.clear();
+  if (!mConfig.now) mConfig.now = CurrentUnixSeconds;
   if (!mConfig.fetch)
     mConfig.fetch = [](const std::string& address, std::stop_token stop) {
       return HttpGet(address, kFeedTimeoutSeconds, std::move(stop));
     };
-  if (!mConfig.mayCheck)
-    mConfig.mayCheck = [] { return true; };
-  if (const char* feedUrl = std::getenv(kFeedUrlVariable); feedUrl && *feedUrl)
-    mConfig.feedUrl = feedUrl;
+  if (!mConfig.mayCheck) mConfig.mayCheck = [] { return true; };
+  if (const char* feedUrl = std::getenv(kFeedUrlVariable); feedUrl && *feedUrl) mConfig.feedUrl = feedUrl;
   Refresh();
 }
 
 void UpdateCheck::Run(std::stop_token stop) {
-  if (MarkerPresent() || !mConfig.mayCheck())
-    return;
+  if (MarkerPresent() || !mConfig.mayCheck()) return;
   UpdateCache cache = ReadCache();
   const std::int64_t now = mConfig.now();
-  if (!RequestDue(cache.checkedAt, now))
-    return;
+  if (!RequestDue(cache.checkedAt, now)) return;
   // Claim the slot before asking: a failed request must still hold every instance off for the interval,
   // and an instance that cannot record its request makes none.
   cache.checkedAt = now;
-  if (!WriteCache(cache))
-    return;
+  if (!WriteCache(cache)) return;
   const HttpResult response = mConfig.fetch(mConfig.feedUrl, stop);
-  if (!IsAcceptableFeed(response))
-    return;
+  if (!IsAcceptableFeed(response)) return;
   cache.feed = response.body;
   WriteCache(cache);
 }
@@ -82,11 +72,9 @@ void UpdateCheck::Refresh() {
   std::optional<UpdateInfo> info = enabled ? EvaluateFeed(ReadCache()) : std::nullopt;
 
   const std::lock_guard lock(mMutex);
-  if (ticket < mPublishedTicket)
-    return;
+  if (ticket < mPublishedTicket) return;
   mPublishedTicket = ticket;
-  if (enabled != mEnabled || info != mInfo)
-    ++mChangeCounter;
+  if (enabled != mEnabled || info != mInfo) ++mChangeCounter;
   mEnabled = enabled;
   mInfo = std::move(info);
 }
@@ -121,8 +109,7 @@ std::optional<UpdateInfo> UpdateCheck::Info() const {
 }
 
 UpdateCache UpdateCheck::ReadCache() const {
-  if (!HasFolder())
-    return {};
+  if (!HasFolder()) return {};
   const std::optional<std::string> text = ReadSmallFile(mConfig.folder / kCacheFileName);
   return text ? ParseCacheText(*text) : UpdateCache{};
 }
@@ -136,8 +123,7 @@ std::optional<UpdateInfo> UpdateCheck::EvaluateFeed(const UpdateCache& cache) co
 }
 
 bool UpdateCheck::MarkerPresent() const {
-  if (!HasFolder())
-    return false;
+  if (!HasFolder()) return false;
   std::error_code error;
   // exists() follows links, so a link to nothing counts as absent; any query failure does too.
   return std::filesystem::exists(mConfig.folder / kMarkerFileName, error) && !error;
@@ -145,8 +131,7 @@ bool UpdateCheck::MarkerPresent() const {
 
 void RefreshUpdateCheck(UpdateCheck& check, std::stop_token stop) {
   check.Run(stop);
-  if (!stop.stop_requested())
-    check.Refresh();
+  if (!stop.stop_requested()) check.Refresh();
 }
 
 UpdateCheck::Config MakeUpdateCheckConfig(std::string productKey, std::string currentVersion) {
@@ -164,8 +149,7 @@ std::filesystem::path MakerDataFolder() {
 }
 
 std::int64_t CurrentUnixSeconds() {
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
 } // namespace pelloquine::updates

@@ -44,14 +44,15 @@ UpdateCheckWorker::UpdateCheckWorker(std::shared_ptr<UpdateCheck> check)
 
 UpdateCheckWorker::UpdateCheckWorker(std::shared_ptr<UpdateCheck> check, WorkerClock& clock,
                                      std::function<std::int32_t()> drawFirstDelaySpreadMs)
-    : mCheck(std::move(check)), mClock(clock), mDrawFirstDelaySpreadMs(std::move(drawFirstDelaySpreadMs)),
+    : mCheck(std::move(check)),
+      mClock(clock),
+      mDrawFirstDelaySpreadMs(std::move(drawFirstDelaySpreadMs)),
       mThread([this](std::stop_token stop) { RunThread(std::move(stop)); }) {}
 
 UpdateCheckWorker::~UpdateCheckWorker() { Stop(); }
 
 void UpdateCheckWorker::Stop() {
-  if (!mThread.joinable())
-    return;
+  if (!mThread.joinable()) return;
   mThread.request_stop(); // also wakes the wait and aborts a request in progress
   mThread.join();
 }
@@ -65,12 +66,10 @@ void UpdateCheckWorker::RunThread(std::stop_token stop) {
       spreadMs = mDrawFirstDelaySpreadMs();
     } catch (...) {
     }
-    if (mClock.WaitUntil(mClock.Now() + kFirstDelay + std::chrono::milliseconds(spreadMs), stop))
-      return;
+    if (mClock.WaitUntil(mClock.Now() + kFirstDelay + std::chrono::milliseconds(spreadMs), stop)) return;
     RunPass(stop);
     // The stop request wakes the wait itself, so there is no need to poll for it.
-    while (!mClock.WaitUntil(mClock.Now() + kPassInterval, stop))
-      RunPass(stop);
+    while (!mClock.WaitUntil(mClock.Now() + kPassInterval, stop)) RunPass(stop);
   } catch (...) {
   }
 }

@@ -17,8 +17,7 @@ void PresetBarMegabyteName(benchmark::State& state) {
   g.LoadFont("Roboto-Regular", "Roboto-Regular.ttf");
   g.AttachPanelBackground(IColor(255, 19, 19, 19));
   std::string names[2];
-  while (names[0].size() < (1u << 20))
-    names[0] += "Echo \xE2\x80\x94 ";
+  while (names[0].size() < (1u << 20)) names[0] += "Echo \xE2\x80\x94 ";
   names[1] = names[0] + "!";
   int current = 0;
   PresetBarControl::Style style;

@@ -2,8 +2,8 @@
 // drive stages in 64-frame blocks, the others frame by frame).
 #include "DelayEngine.h"
 #include "Ducker.h"
-#include "OutputGuard.h"
 #include "EngineSettings.h"
+#include "OutputGuard.h"
 #include "Saturator.h"
 #include "WidthProcessor.h"
 
@@ -237,11 +237,11 @@ void BM_OutputGuard(benchmark::State& state) {
     guard.Capture(channels, 2, kBlock);
     benchmark::DoNotOptimize(guard.CheckAndReplace(channels, 2, kBlock));
   }
-  state.counters["per_frame"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * kBlock, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["per_frame"] = benchmark::Counter(static_cast<double>(state.iterations()) * kBlock,
+                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-}  // namespace
+} // namespace
 
 BENCHMARK_CAPTURE(BM_Chain, Default, DefaultSettings);
 BENCHMARK_CAPTURE(BM_Chain, Heavy, HeavySettings);

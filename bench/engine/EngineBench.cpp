@@ -13,7 +13,7 @@ namespace {
 
 constexpr double kSampleRate = 48000.0;
 constexpr int32_t kBlockFrames = 512;
-constexpr int kInputBlocks = 64;  // a second and a half of distinct input, cycled
+constexpr int kInputBlocks = 64; // a second and a half of distinct input, cycled
 
 // The plug-in's parameter defaults: a quarter note at 120 bpm, Feedback 30 %, Wobble 100 %, Mix 100 %.
 BlockParameters DefaultParameters() {
@@ -73,7 +73,7 @@ void ProcessBlock(benchmark::State& state, BlockParameters parameters, bool edit
     benchmark::DoNotOptimize(outL.data());
     benchmark::DoNotOptimize(outR.data());
     block = (block + 1) % blocks;
-    shared.meterPeak = 0.0f;  // what the idle handler does, so the peak keeps moving
+    shared.meterPeak = 0.0f; // what the idle handler does, so the peak keeps moving
   }
   // An inverted rate of frames: seconds per frame, shown in ns.
   state.counters["ns_per_frame"] = benchmark::Counter(static_cast<double>(state.iterations()) * blockFrames,
@@ -114,4 +114,4 @@ void BM_RepeatsSimulationWorstCase(benchmark::State& state) {
 }
 BENCHMARK(BM_RepeatsSimulationWorstCase)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace

@@ -140,4 +140,4 @@ void BM_FirstSetUpAt48k(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstSetUpAt48k)->UseManualTime()->Iterations(64)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+} // namespace

@@ -32,11 +32,9 @@ struct Font::FaceHandle {
 
 std::unique_ptr<Font> Font::FromMemory(const unsigned char* data, size_t size) {
   FT_Library library = Library();
-  if (!library || !data || size == 0)
-    return nullptr;
+  if (!library || !data || size == 0) return nullptr;
   FT_Face face = nullptr;
-  if (FT_New_Memory_Face(library, data, static_cast<FT_Long>(size), 0, &face) != 0)
-    return nullptr;
+  if (FT_New_Memory_Face(library, data, static_cast<FT_Long>(size), 0, &face) != 0) return nullptr;
   const auto* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
   const double ascender = hhea ? hhea->Ascender : face->ascender;
   const double descender = hhea ? hhea->Descender : face->descender;
@@ -59,8 +57,7 @@ std::unique_ptr<Font> Font::FromMemory(const unsigned char* data, size_t size) {
     delete handle;
   });
   font->mFallbackGlyph = FT_Get_Char_Index(face, kReplacementChar);
-  if (font->mFallbackGlyph == 0)
-    font->mFallbackGlyph = FT_Get_Char_Index(face, '?');
+  if (font->mFallbackGlyph == 0) font->mFallbackGlyph = FT_Get_Char_Index(face, '?');
   return font;
 }
 
@@ -72,12 +69,10 @@ unsigned Font::GlyphFor(char32_t codePoint) const {
 }
 
 double Font::AdvanceUnits(unsigned glyph) const {
-  if (glyph < mAdvanceCache.size() && mAdvanceCache[glyph] >= 0.f)
-    return mAdvanceCache[glyph];
+  if (glyph < mAdvanceCache.size() && mAdvanceCache[glyph] >= 0.f) return mAdvanceCache[glyph];
   FT_Fixed advance = 0;
   FT_Get_Advance(mFace->face, glyph, FT_LOAD_NO_SCALE, &advance);
-  if (glyph < mAdvanceCache.size())
-    mAdvanceCache[glyph] = static_cast<float>(advance);
+  if (glyph < mAdvanceCache.size()) mAdvanceCache[glyph] = static_cast<float>(advance);
   return static_cast<double>(advance);
 }
 

@@ -14,10 +14,8 @@ IControl::IControl(const IRECT& bounds, int paramIdx, IActionFunction actionFunc
 
 IControl::IControl(const IRECT& bounds, std::initializer_list<int> params, IActionFunction actionFunc)
     : mRECT(bounds), mTargetRECT(bounds), mActionFunc(std::move(actionFunc)) {
-  for (int param : params)
-    mVals.push_back({param, 0.0});
-  if (mVals.empty())
-    mVals.push_back({});
+  for (int param : params) mVals.push_back({param, 0.0});
+  if (mVals.empty()) mVals.push_back({});
 }
 
 void IControl::SetDelegateAndGraphics(IGEditorDelegate* delegate, IGraphics* graphics) {
@@ -30,8 +28,7 @@ int IControl::GetParamIdx(int valIdx) const {
 }
 
 void IControl::SetParamIdx(int paramIdx, int valIdx) {
-  if (valIdx < 0 || valIdx >= NVals())
-    return;
+  if (valIdx < 0 || valIdx >= NVals()) return;
   mVals[static_cast<size_t>(valIdx)].paramIdx = paramIdx;
   SetDirty(false);
 }
@@ -51,14 +48,12 @@ double IControl::GetValue(int valIdx) const {
 }
 
 void IControl::SetValue(double value, int valIdx) {
-  if (valIdx >= 0 && valIdx < NVals())
-    mVals[static_cast<size_t>(valIdx)].value = value;
+  if (valIdx >= 0 && valIdx < NVals()) mVals[static_cast<size_t>(valIdx)].value = value;
 }
 
 void IControl::SetValueFromDelegate(double value, int valIdx) {
   // A control under the user's hand is not pulled away by automation.
-  if (mGraphics && mGraphics->ControlIsCaptured(this))
-    return;
+  if (mGraphics && mGraphics->ControlIsCaptured(this)) return;
   if (GetValue(valIdx) != value) {
     SetValue(value, valIdx);
     SetDirty(false);
@@ -82,28 +77,22 @@ void IControl::SetValueToDefault(int valIdx) {
 }
 
 void IControl::SetDirty(bool triggerAction, int valIdx) {
-  for (Value& v : mVals)
-    v.value = std::clamp(v.value, 0.0, 1.0);
+  for (Value& v : mVals) v.value = std::clamp(v.value, 0.0, 1.0);
   mDirty = true;
-  if (!triggerAction)
-    return;
+  if (!triggerAction) return;
   for (int v = 0; v < NVals(); ++v) {
     const int param = GetParamIdx(v);
-    if (!TouchesValue(valIdx, v) || param == kNoParameter || !mDelegate)
-      continue;
+    if (!TouchesValue(valIdx, v) || param == kNoParameter || !mDelegate) continue;
     const double value = GetValue(v);
     mDelegate->SendParameterValueFromUI(param, value);
     if (mGraphics)
       mGraphics->ForControlWithParam(param, [&](IControl* peer) {
-        if (peer == this)
-          return;
+        if (peer == this) return;
         for (int pv = 0; pv < peer->NVals(); ++pv)
-          if (peer->GetParamIdx(pv) == param)
-            peer->SetValueFromDelegate(value, pv);
+          if (peer->GetParamIdx(pv) == param) peer->SetValueFromDelegate(value, pv);
       });
   }
-  if (mActionFunc)
-    mActionFunc(this);
+  if (mActionFunc) mActionFunc(this);
 }
 
 void IControl::SetTargetAndDrawRECTs(const IRECT& r) {
@@ -119,8 +108,7 @@ void IControl::Hide(bool hide) {
 }
 
 void IControl::OnMouseDown(float /*x*/, float /*y*/, const IMouseMod& mod) {
-  if (mod.R)
-    PromptUserInput(mRECT);
+  if (mod.R) PromptUserInput(mRECT);
 }
 
 void IControl::OnMouseDblClick(float /*x*/, float /*y*/, const IMouseMod& /*mod*/) { SetValueToDefault(); }
@@ -141,8 +129,7 @@ void IControl::OnMouseOut() {
 
 void IControl::OnPopupMenuSelection(IPopupMenu* menu, int valIdx) {
   const int param = GetParamIdx(valIdx);
-  if (!menu || valIdx < 0 || param == kNoParameter || mDisablePrompt || !mDelegate)
-    return;
+  if (!menu || valIdx < 0 || param == kNoParameter || mDisablePrompt || !mDelegate) return;
   const auto texts = mDelegate->ParamDisplayTexts(param);
   const int chosen = menu->GetChosenItemIdx();
   if (chosen >= 0 && chosen < static_cast<int>(texts.size()))
@@ -151,8 +138,7 @@ void IControl::OnPopupMenuSelection(IPopupMenu* menu, int valIdx) {
 
 void IControl::PromptUserInput(const IRECT& bounds, int valIdx) {
   const int param = GetParamIdx(valIdx);
-  if (mDisablePrompt || param == kNoParameter || !mDelegate || !mGraphics)
-    return;
+  if (mDisablePrompt || param == kNoParameter || !mDelegate || !mGraphics) return;
   if (mDelegate->ParamIsListed(param)) {
     IPopupMenu& menu = mGraphics->GetPromptMenu();
     menu.Clear();

@@ -19,8 +19,7 @@ IPanelControl::IPanelControl(const IRECT& bounds, const IPattern& pattern, bool 
 
 void IPanelControl::Draw(IGraphics& g) {
   g.FillRect(mPattern.color, mRECT, &mBlend);
-  if (mDrawFrame)
-    g.DrawRect(COLOR_LIGHT_GRAY, mRECT, &mBlend);
+  if (mDrawFrame) g.DrawRect(COLOR_LIGHT_GRAY, mRECT, &mBlend);
 }
 
 // --- ITextControl
@@ -50,8 +49,7 @@ void ITextControl::SetStr(const char* str) {
 
 void ITextControl::Draw(IGraphics& g) {
   g.FillRect(mBGColor, mRECT, &mBlend);
-  if (!mStr.empty() && g.GetControlInTextEntry() != this)
-    g.DrawText(mText, mStr.c_str(), mRECT, &mBlend);
+  if (!mStr.empty() && g.GetControlInTextEntry() != this) g.DrawText(mText, mStr.c_str(), mRECT, &mBlend);
 }
 
 // --- ICaptionControl
@@ -72,16 +70,15 @@ bool ICaptionControl::IsListed() const {
 std::string ICaptionControl::CaptionText() const {
   const IGEditorDelegate* delegate = GetDelegate();
   const int param = GetParamIdx();
-  if (!delegate || param == kNoParameter)
-    return mStr;
+  if (!delegate || param == kNoParameter) return mStr;
   std::string text = delegate->ParamDisplay(param);
   // Editor numbers use the typographic minus; host texts and entry prefills keep ASCII.
-  if (!text.empty() && text[0] == '-' && text.size() > 1 && (std::isdigit(static_cast<unsigned char>(text[1])) || text[1] == '.'))
+  if (!text.empty() && text[0] == '-' && text.size() > 1 &&
+      (std::isdigit(static_cast<unsigned char>(text[1])) || text[1] == '.'))
     text.replace(0, 1, "\xE2\x88\x92");
   if (mShowParamLabel) {
     const std::string label = delegate->ParamLabel(param);
-    if (!label.empty())
-      text += " " + label;
+    if (!label.empty()) text += " " + label;
   }
   return text;
 }
@@ -108,8 +105,7 @@ void ICaptionControl::OnResize() {
 }
 
 void ICaptionControl::OnMouseDown(float /*x*/, float /*y*/, const IMouseMod& mod) {
-  if (mod.L || mod.R)
-    PromptUserInput(mRECT);
+  if (mod.L || mod.R) PromptUserInput(mRECT);
 }
 
 // --- ISVGControl
@@ -123,9 +119,7 @@ void ISVGControl::Draw(IGraphics& g) { g.DrawSVG(mSVG, mRECT, &mBlend); }
 IKnobControlBase::IKnobControlBase(const IRECT& bounds, int paramIdx, EDirection direction, double gearing)
     : IControl(bounds, paramIdx), mDirection(direction), mGearing(gearing) {}
 
-float IKnobControlBase::DragLength() const {
-  return mDirection == EDirection::Vertical ? mRECT.H() : mRECT.W();
-}
+float IKnobControlBase::DragLength() const { return mDirection == EDirection::Vertical ? mRECT.H() : mRECT.W(); }
 
 void IKnobControlBase::OnMouseDown(float /*x*/, float /*y*/, const IMouseMod& /*mod*/) {
   mMouseDown = true;
@@ -140,12 +134,10 @@ void IKnobControlBase::OnMouseUp(float /*x*/, float /*y*/, const IMouseMod& /*mo
 
 void IKnobControlBase::OnMouseDrag(float /*x*/, float /*y*/, float dX, float dY, const IMouseMod& mod) {
   // Only between this knob's own press and release: a left-over drag value must never jump in.
-  if (!mMouseDown)
-    return;
+  if (!mMouseDown) return;
   const double gearing = (mod.S || mod.C) ? mGearing * 10.0 : mGearing;
   const double length = DragLength() * gearing;
-  if (!(length > 0.0))
-    return;
+  if (!(length > 0.0)) return;
   const double delta = mDirection == EDirection::Vertical ? -dY : dX;
   mDragValue = std::clamp(mDragValue + delta / length, 0.0, 1.0);
   double value = mDragValue;
@@ -174,8 +166,13 @@ void IKnobControlBase::OnMouseWheel(float /*x*/, float /*y*/, const IMouseMod& m
 IVKnobControl::IVKnobControl(const IRECT& bounds, int paramIdx, const char* label, const IVStyle& style,
                              bool valueIsEditable, bool /*valueInWidget*/, float a1, float a2, float aAnchor,
                              EDirection direction, double gearing, float trackSize)
-    : IKnobControlBase(bounds, paramIdx, direction, gearing), IVectorBase(style), mLabel(label ? label : ""),
-      mAngle1(a1), mAngle2(a2), mAnchorAngle(aAnchor), mTrackSize(trackSize) {
+    : IKnobControlBase(bounds, paramIdx, direction, gearing),
+      IVectorBase(style),
+      mLabel(label ? label : ""),
+      mAngle1(a1),
+      mAngle2(a2),
+      mAnchorAngle(aAnchor),
+      mTrackSize(trackSize) {
   mDisablePrompt = !valueIsEditable;
 }
 
@@ -205,10 +202,8 @@ void IVKnobControl::DrawWidget(IGraphics& g) {
     if (mStyle.drawShadows)
       g.FillCircle(GetColor(kSH), cx + mStyle.shadowOffset, cy + mStyle.shadowOffset, handleRadius, &mBlend);
     g.FillCircle(GetColor(mMouseDown ? kPR : kFG), cx, cy, handleRadius, &mBlend);
-    if (mMouseIsOver)
-      g.FillCircle(GetColor(kHL), cx, cy, handleRadius, &mBlend);
-    if (mStyle.drawFrame)
-      g.DrawCircle(GetColor(kFR), cx, cy, handleRadius, &mBlend, mStyle.frameThickness);
+    if (mMouseIsOver) g.FillCircle(GetColor(kHL), cx, cy, handleRadius, &mBlend);
+    if (mStyle.drawFrame) g.DrawCircle(GetColor(kFR), cx, cy, handleRadius, &mBlend, mStyle.frameThickness);
     DrawPointer(g, angle, cx, cy, handleRadius);
   }
 }

@@ -61,7 +61,10 @@ class ISVGControl : public IControl {
 public:
   ISVGControl(const IRECT& bounds, const ISVG& svg);
   void Draw(IGraphics& g) override;
-  void SetSVG(const ISVG& svg) { mSVG = svg; SetDirty(false); }
+  void SetSVG(const ISVG& svg) {
+    mSVG = svg;
+    SetDirty(false);
+  }
 
 private:
   ISVG mSVG;
@@ -74,9 +77,9 @@ enum class EDirection { Vertical, Horizontal };
 enum class EOrientation { North, East, South, West };
 
 struct IVColorSpec {
-  IColor mColors[kNumVColors] = {
-    IColor(0, 0, 0, 0), IColor(255, 200, 200, 200), IColor(255, 240, 240, 240), IColor(255, 70, 70, 70),
-    IColor(10, 0, 0, 0), IColor(60, 0, 0, 0), IColor(255, 0, 0, 0), IColor(255, 0, 255, 0), IColor(255, 0, 0, 255)};
+  IColor mColors[kNumVColors] = {IColor(0, 0, 0, 0),      IColor(255, 200, 200, 200), IColor(255, 240, 240, 240),
+                                 IColor(255, 70, 70, 70), IColor(10, 0, 0, 0),        IColor(60, 0, 0, 0),
+                                 IColor(255, 0, 0, 0),    IColor(255, 0, 255, 0),     IColor(255, 0, 0, 255)};
   const IColor& GetColor(EVColor color) const { return mColors[color]; }
 };
 
@@ -97,18 +100,66 @@ struct IVStyle {
   float angle = 0.f;
   EOrientation labelOrientation = EOrientation::North;
 
-  IVStyle WithColor(EVColor which, const IColor& color) const { IVStyle s = *this; s.colorSpec.mColors[which] = color; return s; }
-  IVStyle WithDrawFrame(bool v) const { IVStyle s = *this; s.drawFrame = v; return s; }
-  IVStyle WithDrawShadows(bool v) const { IVStyle s = *this; s.drawShadows = v; return s; }
-  IVStyle WithShowLabel(bool v) const { IVStyle s = *this; s.showLabel = v; return s; }
-  IVStyle WithShowValue(bool v) const { IVStyle s = *this; s.showValue = v; return s; }
-  IVStyle WithHideCursor(bool v) const { IVStyle s = *this; s.hideCursor = v; return s; }
-  IVStyle WithWidgetFrac(float v) const { IVStyle s = *this; s.widgetFrac = v; return s; }
-  IVStyle WithRoundness(float v) const { IVStyle s = *this; s.roundness = v; return s; }
-  IVStyle WithFrameThickness(float v) const { IVStyle s = *this; s.frameThickness = v; return s; }
-  IVStyle WithLabelText(const IText& t) const { IVStyle s = *this; s.labelText = t; return s; }
-  IVStyle WithValueText(const IText& t) const { IVStyle s = *this; s.valueText = t; return s; }
-  IVStyle WithEmboss(bool v) const { IVStyle s = *this; s.emboss = v; return s; }
+  IVStyle WithColor(EVColor which, const IColor& color) const {
+    IVStyle s = *this;
+    s.colorSpec.mColors[which] = color;
+    return s;
+  }
+  IVStyle WithDrawFrame(bool v) const {
+    IVStyle s = *this;
+    s.drawFrame = v;
+    return s;
+  }
+  IVStyle WithDrawShadows(bool v) const {
+    IVStyle s = *this;
+    s.drawShadows = v;
+    return s;
+  }
+  IVStyle WithShowLabel(bool v) const {
+    IVStyle s = *this;
+    s.showLabel = v;
+    return s;
+  }
+  IVStyle WithShowValue(bool v) const {
+    IVStyle s = *this;
+    s.showValue = v;
+    return s;
+  }
+  IVStyle WithHideCursor(bool v) const {
+    IVStyle s = *this;
+    s.hideCursor = v;
+    return s;
+  }
+  IVStyle WithWidgetFrac(float v) const {
+    IVStyle s = *this;
+    s.widgetFrac = v;
+    return s;
+  }
+  IVStyle WithRoundness(float v) const {
+    IVStyle s = *this;
+    s.roundness = v;
+    return s;
+  }
+  IVStyle WithFrameThickness(float v) const {
+    IVStyle s = *this;
+    s.frameThickness = v;
+    return s;
+  }
+  IVStyle WithLabelText(const IText& t) const {
+    IVStyle s = *this;
+    s.labelText = t;
+    return s;
+  }
+  IVStyle WithValueText(const IText& t) const {
+    IVStyle s = *this;
+    s.valueText = t;
+    return s;
+  }
+  IVStyle WithEmboss(bool v) const {
+    IVStyle s = *this;
+    s.emboss = v;
+    return s;
+  }
 };
 
 inline const IVStyle DEFAULT_STYLE{};

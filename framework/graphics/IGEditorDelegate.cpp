@@ -23,8 +23,7 @@ bool IGEditorDelegate::ConstrainEditorResize(int& /*width*/, int& /*height*/) co
 
 void IGEditorDelegate::OnParentWindowResize(int width, int height) {
   IGraphics* ui = GetUI();
-  if (!ui || ui->Width() <= 0 || ui->Height() <= 0)
-    return;
+  if (!ui || ui->Width() <= 0 || ui->Height() <= 0) return;
   const float p = ui->GetPlatformWindowScale();
   const float scale = std::min(height / (p * ui->Height()), width / (p * ui->Width()));
   ui->Resize(ui->Width(), ui->Height(), scale, false);
@@ -32,11 +31,9 @@ void IGEditorDelegate::OnParentWindowResize(int width, int height) {
 
 void* IGEditorDelegate::OpenWindow(void* parent) {
   if (!mGraphics) {
-    if (!mMakeGraphicsFunc)
-      return nullptr;
+    if (!mMakeGraphicsFunc) return nullptr;
     mGraphics.reset(mMakeGraphicsFunc());
-    if (!mGraphics)
-      return nullptr;
+    if (!mGraphics) return nullptr;
     // A reopened editor comes back at the size and scale it closed at.
     if (mLastEditorWidth != 0 && mLastEditorHeight != 0 && mLastDrawScale != 0.f)
       mGraphics->Resize(mLastEditorWidth, mLastEditorHeight, mLastDrawScale, true);
@@ -50,8 +47,7 @@ void* IGEditorDelegate::OpenWindow(void* parent) {
 }
 
 void IGEditorDelegate::CloseWindow() {
-  if (!mGraphics)
-    return;
+  if (!mGraphics) return;
   OnUIClose();
   mGraphics->CancelInteractions();
   mLastEditorWidth = mGraphics->Width();
@@ -62,25 +58,21 @@ void IGEditorDelegate::CloseWindow() {
 }
 
 void IGEditorDelegate::LayoutUI(IGraphics* graphics) {
-  if (mLayoutFunc && graphics)
-    mLayoutFunc(graphics);
+  if (mLayoutFunc && graphics) mLayoutFunc(graphics);
 }
 
 void IGEditorDelegate::SendParameterValueFromDelegate(int paramIdx, double value, bool normalized) {
   IGraphics* ui = GetUI();
-  if (!ui)
-    return;
+  if (!ui) return;
   const double n = normalized ? value : ParamToNormalized(paramIdx, value);
   ui->ForControlWithParam(paramIdx, [&](IControl* control) {
     for (int v = 0; v < control->NVals(); ++v)
-      if (control->GetParamIdx(v) == paramIdx)
-        control->SetValueFromDelegate(n, v);
+      if (control->GetParamIdx(v) == paramIdx) control->SetValueFromDelegate(n, v);
   });
 }
 
 void IGEditorDelegate::SendCurrentParamValuesFromDelegate() {
-  for (int i = 0; i < NParams(); ++i)
-    SendParameterValueFromDelegate(i, GetParamNormalized(i), true);
+  for (int i = 0; i < NParams(); ++i) SendParameterValueFromDelegate(i, GetParamNormalized(i), true);
 }
 
 bool IGEditorDelegate::EditorResizeFromUI(int physWidth, int physHeight, bool needsPlatformResize) {
@@ -91,8 +83,7 @@ bool IGEditorDelegate::EditorResize(int physWidth, int physHeight) {
   if (physWidth != GetEditorWidth() || physHeight != GetEditorHeight()) {
     SetEditorSize(physWidth, physHeight);
     // A host that cannot resize its view still gets an editor whose window matches its drawing.
-    if (!ResizeHostView(physWidth, physHeight) && mGraphics)
-      mGraphics->SetWindowSize(physWidth, physHeight);
+    if (!ResizeHostView(physWidth, physHeight) && mGraphics) mGraphics->SetWindowSize(physWidth, physHeight);
   }
   return true;
 }
@@ -103,11 +94,9 @@ void IGEditorDelegate::SetEditorSize(int width, int height) {
 }
 
 void IGEditorDelegate::SetPlatformScaleFromHost(float scale) {
-  if (!std::isfinite(scale) || scale < kMinHostScale || scale > kMaxHostScale)
-    return;
+  if (!std::isfinite(scale) || scale < kMinHostScale || scale > kMaxHostScale) return;
   mPlatformScale.store(scale);
-  if (mGraphics && mGraphics->GetPlatformWindowScale() != scale)
-    mGraphics->SetScreenScale(scale);
+  if (mGraphics && mGraphics->GetPlatformWindowScale() != scale) mGraphics->SetScreenScale(scale);
 }
 
 EditorSnapshot IGEditorDelegate::GetEditorSnapshot() const {

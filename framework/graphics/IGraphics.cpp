@@ -31,22 +31,23 @@ float UsableScale(float scale) { return std::isfinite(scale) && scale > 0.f ? sc
 } // namespace
 
 bool IsOpenableUrl(const char* url) {
-  if (!url)
-    return false;
+  if (!url) return false;
   const size_t length = std::strlen(url);
   constexpr const char* kScheme = "https://";
   if (length > kMaxUrlBytes || length <= std::strlen(kScheme) || std::strncmp(url, kScheme, std::strlen(kScheme)) != 0)
     return false;
   for (size_t i = 0; i < length; ++i) {
     const auto c = static_cast<unsigned char>(url[i]);
-    if (c <= 0x20 || c == 0x7F)
-      return false;
+    if (c <= 0x20 || c == 0x7F) return false;
   }
   return true;
 }
 
 IGraphics::IGraphics(IGEditorDelegate& delegate, int width, int height, int fps, float drawScale)
-    : mDelegate(delegate), mWidth(width), mHeight(height), mFPS(fps),
+    : mDelegate(delegate),
+      mWidth(width),
+      mHeight(height),
+      mFPS(fps),
       mDrawScale(std::clamp(UsableScale(drawScale), kMinDrawScale, kMaxDrawScale)) {
   ResizeBackBuffer();
   PublishSnapshot();
@@ -54,10 +55,8 @@ IGraphics::IGraphics(IGEditorDelegate& delegate, int width, int height, int fps,
 
 IGraphics::~IGraphics() {
   mControls.clear();
-  if (mContext)
-    cairo_destroy(mContext);
-  if (mBackBuffer)
-    cairo_surface_destroy(mBackBuffer);
+  if (mContext) cairo_destroy(mContext);
+  if (mBackBuffer) cairo_surface_destroy(mBackBuffer);
   EditorSnapshot closed;
   closed.open = false;
   mDelegate.PublishEditorSnapshot(closed);
@@ -66,11 +65,10 @@ IGraphics::~IGraphics() {
 void IGraphics::PublishSnapshot() { mDelegate.PublishEditorSnapshot({true, mWidth, mHeight, mDrawScale}); }
 
 void IGraphics::ResizeBackBuffer() {
-  if (mContext)
-    cairo_destroy(mContext);
-  if (mBackBuffer)
-    cairo_surface_destroy(mBackBuffer);
-  mBackBuffer = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(1, PhysicalWidth()), std::max(1, PhysicalHeight()));
+  if (mContext) cairo_destroy(mContext);
+  if (mBackBuffer) cairo_surface_destroy(mBackBuffer);
+  mBackBuffer =
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(1, PhysicalWidth()), std::max(1, PhysicalHeight()));
   mContext = cairo_create(mBackBuffer);
   cairo_font_options_t* options = cairo_font_options_create();
   // Unhinted outlines at exact positions: measuring and drawing agree at every scale.
@@ -92,32 +90,26 @@ void IGraphics::BeginDrawing() {
 
 void IGraphics::Resize(int width, int height, float scale, bool needsPlatformResize) {
   mDelegate.ConstrainEditorResize(width, height);
-  if (!std::isfinite(scale))
-    return;
+  if (!std::isfinite(scale)) return;
   scale = std::clamp(scale, kMinDrawScale, kMaxDrawScale);
-  if (width == mWidth && height == mHeight && scale == mDrawScale)
-    return;
+  if (width == mWidth && height == mHeight && scale == mDrawScale) return;
   // Stored before anyone is told: a host answering synchronously finds the new values.
   mWidth = width;
   mHeight = height;
   mDrawScale = scale;
   PublishSnapshot();
-  for (auto& control : mControls)
-    control->OnResize();
+  for (auto& control : mControls) control->OnResize();
   ResizeBackBuffer();
   SetAllControlsDirty();
-  if (mLayoutOnResize)
-    mDelegate.LayoutUI(this);
-  if (needsPlatformResize)
-    mDelegate.EditorResizeFromUI(PhysicalWidth(), PhysicalHeight(), true);
+  if (mLayoutOnResize) mDelegate.LayoutUI(this);
+  if (needsPlatformResize) mDelegate.EditorResizeFromUI(PhysicalWidth(), PhysicalHeight(), true);
 }
 
 void IGraphics::SetScreenScale(float scale) {
   mScreenScale = UsableScale(scale);
   ResizeBackBuffer();
   mDelegate.EditorResizeFromUI(PhysicalWidth(), PhysicalHeight(), true);
-  for (auto& control : mControls)
-    control->OnRescale();
+  for (auto& control : mControls) control->OnRescale();
   SetAllControlsDirty();
 }
 
@@ -159,13 +151,11 @@ IControl* IGraphics::GetControl(int index) const {
 
 void IGraphics::ForControlWithParam(int paramIdx, const std::function<void(IControl*)>& func) const {
   for (const auto& control : mControls)
-    if (control->IsBoundToParam(paramIdx))
-      func(control.get());
+    if (control->IsBoundToParam(paramIdx)) func(control.get());
 }
 
 void IGraphics::SetAllControlsDirty() {
-  for (auto& control : mControls)
-    control->SetDirty(false);
+  for (auto& control : mControls) control->SetDirty(false);
 }
 
 void IGraphics::CancelInteractions() {
@@ -196,8 +186,7 @@ void IGraphics::RemoveAllControls() {
 // --- Frame loop.
 
 void IGraphics::DirtyRegion::Add(const IRECT& r) {
-  if (r.W() <= 0.f || r.H() <= 0.f)
-    return;
+  if (r.W() <= 0.f || r.H() <= 0.f) return;
   IRECT merged = r;
   // Absorb every rectangle the new one touches, so the list stays disjoint and short.
   for (size_t i = 0; i < rects.size();) {
@@ -212,8 +201,7 @@ void IGraphics::DirtyRegion::Add(const IRECT& r) {
   rects.push_back(merged);
   if (rects.size() > kMaxDirtyRects) {
     IRECT all;
-    for (const IRECT& each : rects)
-      all = all.Union(each);
+    for (const IRECT& each : rects) all = all.Union(each);
     rects.assign(1, all);
   }
 }
@@ -221,8 +209,7 @@ void IGraphics::DirtyRegion::Add(const IRECT& r) {
 void IGraphics::InvalidateArea(const IRECT& area) { mDirtyRegion.Add(area.Intersect(GetBounds())); }
 
 void IGraphics::TickFrame() {
-  if (mInFrame || mMessageBox)
-    return;
+  if (mInFrame || mMessageBox) return;
   mInFrame = true;
   mDelegate.SendAudioRoadChangesToEditor();
   // Flags are cleared one by one as they are collected, so a flag raised by a later control's
@@ -239,8 +226,7 @@ void IGraphics::TickFrame() {
   const float scale = GetTotalScale();
   for (const IRECT& area : region.rects) {
     const IRECT aligned = area.GetPixelAligned(scale).Intersect(GetBounds());
-    if (aligned.W() <= 0.f || aligned.H() <= 0.f)
-      continue;
+    if (aligned.W() <= 0.f || aligned.H() <= 0.f) continue;
     DrawRegion(aligned);
     const int x = static_cast<int>(std::floor(aligned.L * scale)), y = static_cast<int>(std::floor(aligned.T * scale));
     const int r = static_cast<int>(std::ceil(aligned.R * scale)), b = static_cast<int>(std::ceil(aligned.B * scale));
@@ -261,11 +247,9 @@ void IGraphics::DrawRegion(const IRECT& area) {
   const float scale = GetTotalScale();
   for (size_t i = 0; i < mControls.size(); ++i) {
     IControl& control = *mControls[i];
-    if (control.IsHidden() && i != 0)
-      continue;
+    if (control.IsHidden() && i != 0) continue;
     const IRECT clip = control.GetRECT().GetPadded(kDirtyPadding).GetPixelAligned(scale).Intersect(area);
-    if (clip.W() > 0.f && clip.H() > 0.f)
-      DrawControlClipped(control, clip);
+    if (clip.W() > 0.f && clip.H() > 0.f) DrawControlClipped(control, clip);
   }
   DrawOverlays(area);
   cairo_surface_flush(mBackBuffer);
@@ -286,12 +270,9 @@ void IGraphics::DrawOverlays(const IRECT& area) {
   cairo_save(mContext);
   cairo_rectangle(mContext, area.L, area.T, area.W(), area.H());
   cairo_clip(mContext);
-  if (mTextEntry)
-    mTextEntry->Draw(*this);
-  if (mPopup)
-    mPopup->Draw(*this);
-  if (mMessageBox)
-    mMessageBox->Draw(*this);
+  if (mTextEntry) mTextEntry->Draw(*this);
+  if (mPopup) mPopup->Draw(*this);
+  if (mMessageBox) mMessageBox->Draw(*this);
   cairo_restore(mContext);
   cairo_new_path(mContext);
 }
@@ -305,8 +286,7 @@ bool IGraphics::WritePNG(const char* path) const {
 
 void IGraphics::CreateTextEntry(IControl& control, const IText& text, const IRECT& bounds, const char* str,
                                 int valIdx) {
-  if (mTextEntry)
-    return;
+  if (mTextEntry) return;
   mTextEntryOwner = &control;
   mTextEntryValIdx = valIdx;
   mTextEntryParam = valIdx >= 0 ? control.GetParamIdx(valIdx) : kNoParameter;
@@ -318,22 +298,18 @@ void IGraphics::CreateTextEntry(IControl& control, const IText& text, const IREC
 }
 
 void IGraphics::CloseTextEntry() {
-  if (!mTextEntry)
-    return;
+  if (!mTextEntry) return;
   InvalidateArea(mTextEntry->Bounds().GetPadded(1.f));
-  if (mTextEntryOwner)
-    mTextEntryOwner->SetDirty(false);
+  if (mTextEntryOwner) mTextEntryOwner->SetDirty(false);
   mTextEntry.reset();
   mTextEntryOwner = nullptr;
 }
 
 void IGraphics::CreatePopupMenu(IControl& control, IPopupMenu& menu, const IRECT& bounds, int valIdx) {
-  if (mPopup)
-    return;
+  if (mPopup) return;
   // The press that opened the menu gets no release; its gesture lasts until the menu completes.
   mPopupGestureParams.clear();
-  if (mCapturedControl == &control)
-    mPopupGestureParams.swap(mPressGestureParams);
+  if (mCapturedControl == &control) mPopupGestureParams.swap(mPressGestureParams);
   ReleaseCapture(true);
   mPopupOwner = &control;
   mPopupMenu = &menu;
@@ -344,8 +320,7 @@ void IGraphics::CreatePopupMenu(IControl& control, IPopupMenu& menu, const IRECT
 }
 
 void IGraphics::ClosePopupMenu() {
-  if (!mPopup)
-    return;
+  if (!mPopup) return;
   InvalidateArea(mPopup->Area());
   mPopup.reset();
   mPopupOwner = nullptr;
@@ -354,8 +329,7 @@ void IGraphics::ClosePopupMenu() {
 
 EMsgBoxResult IGraphics::ShowMessageBox(const char* text, const char* caption, EMsgBoxType type,
                                         IMsgBoxCompletionHandlerFunc completionHandler) {
-  if (mMessageBox)
-    return kNoResult;
+  if (mMessageBox) return kNoResult;
   ReleaseCapture(true);
   MessageBoxView box(*this, SanitizeUtf8(text), SanitizeUtf8(caption), type);
   mMessageBox = &box;
@@ -365,8 +339,7 @@ EMsgBoxResult IGraphics::ShowMessageBox(const char* text, const char* caption, E
   mMessageBox = nullptr;
   const EMsgBoxResult result = box.Answered() ? box.Result() : box.CancelResult();
   InvalidateArea(GetBounds());
-  if (completionHandler)
-    completionHandler(result);
+  if (completionHandler) completionHandler(result);
   return result;
 }
 
@@ -386,11 +359,9 @@ ECursor IGraphics::SetMouseCursor(ECursor cursor) {
 }
 
 bool IGraphics::OpenURL(const char* url, const char* /*windowTitle*/, const char* confirmText, const char* errorText) {
-  if (confirmText && ShowMessageBox(confirmText, "", kMB_YESNO) != kYES)
-    return false;
+  if (confirmText && ShowMessageBox(confirmText, "", kMB_YESNO) != kYES) return false;
   const bool started = IsOpenableUrl(url) && mUrlLauncher && mUrlLauncher(url);
-  if (!started && errorText)
-    ShowMessageBox(errorText, "", kMB_OK);
+  if (!started && errorText) ShowMessageBox(errorText, "", kMB_OK);
   return started;
 }
 
@@ -412,15 +383,12 @@ void IGraphics::DeliverPendingCompletions() {
   if (mPendingMenu.pending) {
     PendingMenu done = std::move(mPendingMenu);
     mPendingMenu = {};
-    if (done.chosenMenu)
-      done.chosenMenu->SetChosenItemIdx(done.chosenIdx);
+    if (done.chosenMenu) done.chosenMenu->SetChosenItemIdx(done.chosenIdx);
     // Rebound while the menu was open: its items belong to another parameter.
     const bool rebound = done.param != kNoParameter && done.owner->GetParamIdx(done.valIdx) != done.param;
-    if (!rebound)
-      done.owner->OnPopupMenuSelection(done.chosenMenu, done.valIdx);
+    if (!rebound) done.owner->OnPopupMenuSelection(done.chosenMenu, done.valIdx);
     // The press gesture closes after the selection, so the value it set lies inside it.
-    for (int param : done.gestureParams)
-      mDelegate.EndInformHostOfParamChangeFromUI(param);
+    for (int param : done.gestureParams) mDelegate.EndInformHostOfParamChangeFromUI(param);
   }
 }
 

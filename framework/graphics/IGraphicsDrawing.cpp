@@ -20,18 +20,24 @@ double ToCairoRadians(float degrees) { return (static_cast<double>(degrees) - 90
 
 cairo_line_cap_t ToCairo(ELineCap cap) {
   switch (cap) {
-  case ELineCap::Round: return CAIRO_LINE_CAP_ROUND;
-  case ELineCap::Square: return CAIRO_LINE_CAP_SQUARE;
-  case ELineCap::Butt: break;
+    case ELineCap::Round:
+      return CAIRO_LINE_CAP_ROUND;
+    case ELineCap::Square:
+      return CAIRO_LINE_CAP_SQUARE;
+    case ELineCap::Butt:
+      break;
   }
   return CAIRO_LINE_CAP_BUTT;
 }
 
 cairo_line_join_t ToCairo(ELineJoin join) {
   switch (join) {
-  case ELineJoin::Round: return CAIRO_LINE_JOIN_ROUND;
-  case ELineJoin::Bevel: return CAIRO_LINE_JOIN_BEVEL;
-  case ELineJoin::Miter: break;
+    case ELineJoin::Round:
+      return CAIRO_LINE_JOIN_ROUND;
+    case ELineJoin::Bevel:
+      return CAIRO_LINE_JOIN_BEVEL;
+    case ELineJoin::Miter:
+      break;
   }
   return CAIRO_LINE_JOIN_MITER;
 }
@@ -90,15 +96,13 @@ void IGraphics::FillRoundRect(const IColor& color, const IRECT& r, float radius,
   FillAndClear(color, blend);
 }
 
-void IGraphics::DrawRoundRect(const IColor& color, const IRECT& r, float radius, const IBlend* blend,
-                              float thickness) {
+void IGraphics::DrawRoundRect(const IColor& color, const IRECT& r, float radius, const IBlend* blend, float thickness) {
   AddRoundRectPath(r, radius);
   StrokeAndClear(color, blend, thickness);
 }
 
 void IGraphics::FillEllipse(const IColor& color, const IRECT& r, const IBlend* blend) {
-  if (r.W() <= 0.f || r.H() <= 0.f)
-    return;
+  if (r.W() <= 0.f || r.H() <= 0.f) return;
   cairo_new_path(mContext);
   cairo_save(mContext);
   cairo_translate(mContext, r.MW(), r.MH());
@@ -138,13 +142,11 @@ void IGraphics::DrawLine(const IColor& color, float x1, float y1, float x2, floa
 
 void IGraphics::AddArcPath(float cx, float cy, float r, float a1, float a2, EWinding winding) {
   if (winding == EWinding::CW) {
-    while (a2 < a1)
-      a2 += 360.f;
+    while (a2 < a1) a2 += 360.f;
     a2 = std::min(a2, a1 + 360.f);
     cairo_arc(mContext, cx, cy, r, ToCairoRadians(a1), ToCairoRadians(a2));
   } else {
-    while (a2 > a1)
-      a2 -= 360.f;
+    while (a2 > a1) a2 -= 360.f;
     a2 = std::max(a2, a1 - 360.f);
     cairo_arc_negative(mContext, cx, cy, r, ToCairoRadians(a1), ToCairoRadians(a2));
   }
@@ -189,24 +191,20 @@ void IGraphics::PathStroke(const IPattern& pattern, float thickness, const IStro
 
 void IGraphics::PathFill(const IPattern& pattern, const IFillOptions& options, const IBlend* blend) {
   SetSourceColor(pattern.color, blend);
-  cairo_set_fill_rule(mContext, options.mFillRule == EFillRule::EvenOdd ? CAIRO_FILL_RULE_EVEN_ODD
-                                                                        : CAIRO_FILL_RULE_WINDING);
+  cairo_set_fill_rule(mContext,
+                      options.mFillRule == EFillRule::EvenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
   cairo_fill(mContext);
 }
 
 // --- Text.
 
 bool IGraphics::LoadFont(const char* fontID, const char* resourceName) {
-  if (!fontID)
-    return false;
-  if (mFonts.count(fontID))
-    return true;
+  if (!fontID) return false;
+  if (mFonts.count(fontID)) return true;
   const EmbeddedResource* resource = FindResource(resourceName);
-  if (!resource)
-    return false;
+  if (!resource) return false;
   std::unique_ptr<Font> font = Font::FromMemory(resource->data, resource->size);
-  if (!font)
-    return false;
+  if (!font) return false;
   mFonts.emplace(fontID, std::move(font));
   return true;
 }
@@ -224,9 +222,12 @@ float IGraphics::FontEmSize(const IText& text) const {
 float IGraphics::BaselineOffset(const Font& font, const IText& text, const IRECT& bounds) const {
   const double a = font.AscentFraction(), d = font.DescentFraction(), size = text.mSize;
   switch (text.mVAlign) {
-  case EVAlign::Top: return static_cast<float>(bounds.T + a * size);
-  case EVAlign::Bottom: return static_cast<float>(bounds.B + d * size);
-  case EVAlign::Middle: break;
+    case EVAlign::Top:
+      return static_cast<float>(bounds.T + a * size);
+    case EVAlign::Bottom:
+      return static_cast<float>(bounds.B + d * size);
+    case EVAlign::Middle:
+      break;
   }
   // The ascender-to-descender box centred on the rectangle's middle.
   return static_cast<float>(bounds.MH() + 0.5 * (a + d) * size);
@@ -236,9 +237,12 @@ namespace {
 
 float TextStartX(const IText& text, const IRECT& bounds, double advance) {
   switch (text.mAlign) {
-  case EAlign::Near: return bounds.L;
-  case EAlign::Far: return static_cast<float>(bounds.R - advance);
-  case EAlign::Center: break;
+    case EAlign::Near:
+      return bounds.L;
+    case EAlign::Far:
+      return static_cast<float>(bounds.R - advance);
+    case EAlign::Center:
+      break;
   }
   return static_cast<float>(bounds.MW() - 0.5 * advance);
 }
@@ -246,11 +250,9 @@ float TextStartX(const IText& text, const IRECT& bounds, double advance) {
 } // namespace
 
 void IGraphics::DrawText(const IText& text, const char* str, const IRECT& bounds, const IBlend* blend) {
-  if (!str || !*str)
-    return;
+  if (!str || !*str) return;
   const Font* font = FindFont(text.mFont);
-  if (!font)
-    return;
+  if (!font) return;
   GlyphRun run = font->Layout(SanitizeUtf8(str), text.mSize);
   const double x = TextStartX(text, bounds, run.advance);
   const double y = BaselineOffset(*font, text, bounds);
@@ -266,41 +268,33 @@ void IGraphics::DrawText(const IText& text, const char* str, const IRECT& bounds
 }
 
 float IGraphics::MeasureText(const IText& text, const char* str, IRECT& bounds) const {
-  if (!str || !*str)
-    return 0.f;
+  if (!str || !*str) return 0.f;
   const Font* font = FindFont(text.mFont);
-  if (!font)
-    return 0.f;
+  if (!font) return 0.f;
   const double advance = font->Layout(SanitizeUtf8(str), text.mSize).advance;
   const float x = TextStartX(text, bounds, advance);
   const float baseline = BaselineOffset(*font, text, bounds);
-  bounds = IRECT(x, static_cast<float>(baseline - font->AscentFraction() * text.mSize),
-                 static_cast<float>(x + advance), static_cast<float>(baseline - font->DescentFraction() * text.mSize));
+  bounds = IRECT(x, static_cast<float>(baseline - font->AscentFraction() * text.mSize), static_cast<float>(x + advance),
+                 static_cast<float>(baseline - font->DescentFraction() * text.mSize));
   return static_cast<float>(advance);
 }
 
 // --- SVG.
 
 ISVG IGraphics::LoadSVG(const char* resourceName, const char* /*units*/, float dpi) {
-  if (!resourceName)
-    return {};
-  if (const auto it = mSVGs.find(resourceName); it != mSVGs.end())
-    return it->second;
+  if (!resourceName) return {};
+  if (const auto it = mSVGs.find(resourceName); it != mSVGs.end()) return it->second;
   const EmbeddedResource* resource = FindResource(resourceName);
-  if (!resource)
-    return {};
+  if (!resource) return {};
   ISVG svg(SvgDocument::Parse(resource->data, resource->size, dpi));
-  if (svg.IsValid())
-    mSVGs.emplace(resourceName, svg);
+  if (svg.IsValid()) mSVGs.emplace(resourceName, svg);
   return svg;
 }
 
 void IGraphics::DrawSVG(const ISVG& svg, const IRECT& bounds, const IBlend* blend) {
-  if (!svg.IsValid() || !(svg.W() > 0.f) || !(svg.H() > 0.f))
-    return;
+  if (!svg.IsValid() || !(svg.W() > 0.f) || !(svg.H() > 0.f)) return;
   const double scale = std::min(bounds.W() / svg.W(), bounds.H() / svg.H());
-  if (!(scale > 0.0))
-    return;
+  if (!(scale > 0.0)) return;
   cairo_new_path(mContext);
   cairo_save(mContext);
   cairo_translate(mContext, bounds.L, bounds.T);

@@ -20,11 +20,9 @@ constexpr float kDoubleClickPixels = 2.f;
 
 IControl* IGraphics::HitTest(float x, float y, bool forMouseOver) const {
   for (size_t i = mControls.size(); i-- > 0;) {
-    if (forMouseOver && i == 0)
-      break; // the background is never a mouse-over target
+    if (forMouseOver && i == 0) break; // the background is never a mouse-over target
     IControl& control = *mControls[i];
-    if (!control.IsHidden() && !control.GetIgnoreMouse() && control.IsHit(x, y))
-      return &control;
+    if (!control.IsHidden() && !control.GetIgnoreMouse() && control.IsHit(x, y)) return &control;
   }
   return nullptr;
 }
@@ -43,31 +41,25 @@ void IGraphics::BeginPressGesture(IControl& control) {
 void IGraphics::EndPressGesture() {
   std::vector<int> params;
   params.swap(mPressGestureParams);
-  for (int param : params)
-    mDelegate.EndInformHostOfParamChangeFromUI(param);
+  for (int param : params) mDelegate.EndInformHostOfParamChangeFromUI(param);
 }
 
 void IGraphics::ReleaseCapture(bool endGesture) {
-  if (!mCapturedControl)
-    return;
-  if (endGesture)
-    EndPressGesture();
+  if (!mCapturedControl) return;
+  if (endGesture) EndPressGesture();
   mCapturedControl = nullptr;
 }
 
 void IGraphics::UpdateMouseOver(float x, float y, const IMouseMod& mod) {
   IControl* target = HitTest(x, y, true);
-  if (mMouseOverControl && target != mMouseOverControl)
-    mMouseOverControl->OnMouseOut();
+  if (mMouseOverControl && target != mMouseOverControl) mMouseOverControl->OnMouseOut();
   mMouseOverControl = target;
-  if (target)
-    target->OnMouseOver(x, y, mod);
+  if (target) target->OnMouseOver(x, y, mod);
 }
 
 void IGraphics::ClearMouseOver(bool notify) {
   if (notify)
-    for (auto& control : mControls)
-      control->OnMouseOut();
+    for (auto& control : mControls) control->OnMouseOut();
   mMouseOverControl = nullptr;
 }
 
@@ -98,14 +90,12 @@ void IGraphics::DispatchMouseDown(float physX, float physY, const IMouseMod& mod
     const PopupMenuView::Outcome outcome = mPopup->OnMouseDown(*this, x, y);
     InvalidateArea(before);
     InvalidateArea(mPopup->Area());
-    if (outcome.done)
-      CompletePopupMenu(outcome.menu, outcome.index);
+    if (outcome.done) CompletePopupMenu(outcome.menu, outcome.index);
     mLastPress.valid = false;
     DeliverPendingCompletions();
     return;
   }
-  if (mCapturedControl)
-    return; // a second button while one is held: no second, unbalanced gesture
+  if (mCapturedControl) return; // a second button while one is held: no second, unbalanced gesture
 
   const bool sameButton = mLastPress.left == mod.L && mLastPress.right == mod.R;
   const bool isDouble = mLastPress.valid && sameButton && timeMs - mLastPress.timeMs <= kDoubleClickMs &&
@@ -135,14 +125,12 @@ void IGraphics::DispatchMouseUp(float physX, float physY, const IMouseMod& mod) 
   const float x = physX / scale, y = physY / scale;
   mLastPhysX = physX;
   mLastPhysY = physY;
-  if (mMessageBox)
-    return;
+  if (mMessageBox) return;
   mButtonHeld = false;
   if (IControl* captured = mCapturedControl) {
     captured->OnMouseUp(x, y, mod);
     ReleaseCapture(true);
-    if (mMouseOverEnabled && !mPopup)
-      UpdateMouseOver(x, y, mod);
+    if (mMouseOverEnabled && !mPopup) UpdateMouseOver(x, y, mod);
   }
   DeliverPendingCompletions();
 }
@@ -155,8 +143,7 @@ void IGraphics::DispatchMouseMove(float physX, float physY, const IMouseMod& mod
   const float dX = (physX - mLastPhysX) / scale, dY = (physY - mLastPhysY) / scale;
   mLastPhysX = physX;
   mLastPhysY = physY;
-  if (mMessageBox)
-    return;
+  if (mMessageBox) return;
   if (mPopup) {
     const IRECT before = mPopup->Area();
     mPopup->OnMouseMove(*this, x, y);
@@ -165,21 +152,18 @@ void IGraphics::DispatchMouseMove(float physX, float physY, const IMouseMod& mod
     return;
   }
   if (mCapturedControl) {
-    if (dX != 0.f || dY != 0.f)
-      mCapturedControl->OnMouseDrag(x, y, dX, dY, mod);
+    if (dX != 0.f || dY != 0.f) mCapturedControl->OnMouseDrag(x, y, dX, dY, mod);
     DeliverPendingCompletions();
     return;
   }
-  if (!mButtonHeld && mMouseOverEnabled)
-    UpdateMouseOver(x, y, mod);
+  if (!mButtonHeld && mMouseOverEnabled) UpdateMouseOver(x, y, mod);
   DeliverPendingCompletions();
 }
 
 void IGraphics::DispatchMouseWheel(float physX, float physY, const IMouseMod& mod, float delta) {
   const float scale = GetTotalScale();
   const float x = physX / scale, y = physY / scale;
-  if (mMessageBox || mTextEntry)
-    return;
+  if (mMessageBox || mTextEntry) return;
   if (mPopup) {
     mPopup->OnWheel(x, y, delta);
     InvalidateArea(mPopup->Area());
@@ -191,8 +175,7 @@ void IGraphics::DispatchMouseWheel(float physX, float physY, const IMouseMod& mo
 }
 
 void IGraphics::DispatchMouseLeave() {
-  if (mCapturedControl || mMessageBox)
-    return;
+  if (mCapturedControl || mMessageBox) return;
   SetMouseCursor(ECursor::ARROW);
   ClearMouseOver(true);
 }
@@ -200,15 +183,20 @@ void IGraphics::DispatchMouseLeave() {
 bool IGraphics::DispatchKeyDown(const IKeyPress& key) {
   if (mMessageBox) {
     mMessageBox->OnKey(key);
-    if (!mMessageBox->Answered())
-      DrawMessageBoxFrame(*mMessageBox);
+    if (!mMessageBox->Answered()) DrawMessageBoxFrame(*mMessageBox);
     return true;
   }
   if (mTextEntry) {
     switch (mTextEntry->OnKey(key)) {
-    case TextEntry::Outcome::Commit: CommitTextEntry(); break;
-    case TextEntry::Outcome::Cancel: CloseTextEntry(); break;
-    case TextEntry::Outcome::Editing: InvalidateArea(mTextEntry->Bounds().GetPadded(1.f)); break;
+      case TextEntry::Outcome::Commit:
+        CommitTextEntry();
+        break;
+      case TextEntry::Outcome::Cancel:
+        CloseTextEntry();
+        break;
+      case TextEntry::Outcome::Editing:
+        InvalidateArea(mTextEntry->Bounds().GetPadded(1.f));
+        break;
     }
     DeliverPendingCompletions();
     return true;
@@ -218,8 +206,7 @@ bool IGraphics::DispatchKeyDown(const IKeyPress& key) {
     const PopupMenuView::Outcome outcome = mPopup->OnKey(*this, key);
     InvalidateArea(before);
     InvalidateArea(mPopup->Area());
-    if (outcome.done)
-      CompletePopupMenu(outcome.menu, outcome.index);
+    if (outcome.done) CompletePopupMenu(outcome.menu, outcome.index);
     DeliverPendingCompletions();
     return true;
   }
@@ -227,8 +214,7 @@ bool IGraphics::DispatchKeyDown(const IKeyPress& key) {
 }
 
 void IGraphics::DispatchFocusLost() {
-  if (mTextEntry)
-    CommitTextEntry();
+  if (mTextEntry) CommitTextEntry();
   DeliverPendingCompletions();
 }
 

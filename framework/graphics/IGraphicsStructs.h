@@ -27,15 +27,12 @@ struct IRECT {
   bool Contains(const IRECT& r) const { return !Empty() && r.L >= L && r.R <= R && r.T >= T && r.B <= B; }
   bool Intersects(const IRECT& r) const { return L < r.R && r.L < R && T < r.B && r.T < B; }
   IRECT Intersect(const IRECT& r) const {
-    if (!Intersects(r))
-      return {};
+    if (!Intersects(r)) return {};
     return {std::max(L, r.L), std::max(T, r.T), std::min(R, r.R), std::min(B, r.B)};
   }
   IRECT Union(const IRECT& r) const {
-    if (Empty())
-      return r;
-    if (r.Empty())
-      return *this;
+    if (Empty()) return r;
+    if (r.Empty()) return *this;
     return {std::min(L, r.L), std::min(T, r.T), std::max(R, r.R), std::max(B, r.B)};
   }
   IRECT GetPadded(float d) const { return {L - d, T - d, R + d, B + d}; }
@@ -123,16 +120,45 @@ struct IText {
   IText(float size, const IColor& color = COLOR_BLACK, const char* font = nullptr, EAlign align = EAlign::Center,
         EVAlign valign = EVAlign::Middle, float angle = 0.f, const IColor& entryBG = COLOR_WHITE,
         const IColor& entryFG = COLOR_BLACK)
-      : mSize(size), mFGColor(color), mFont(font ? font : "Roboto-Regular"), mAlign(align), mVAlign(valign),
-        mAngle(angle), mTextEntryBGColor(entryBG), mTextEntryFGColor(entryFG) {}
+      : mSize(size),
+        mFGColor(color),
+        mFont(font ? font : "Roboto-Regular"),
+        mAlign(align),
+        mVAlign(valign),
+        mAngle(angle),
+        mTextEntryBGColor(entryBG),
+        mTextEntryFGColor(entryFG) {}
 
-  IText WithFGColor(const IColor& c) const { IText t = *this; t.mFGColor = c; return t; }
-  IText WithSize(float s) const { IText t = *this; t.mSize = s; return t; }
-  IText WithFont(const char* f) const { IText t = *this; t.mFont = f; return t; }
-  IText WithAlign(EAlign a) const { IText t = *this; t.mAlign = a; return t; }
-  IText WithVAlign(EVAlign a) const { IText t = *this; t.mVAlign = a; return t; }
+  IText WithFGColor(const IColor& c) const {
+    IText t = *this;
+    t.mFGColor = c;
+    return t;
+  }
+  IText WithSize(float s) const {
+    IText t = *this;
+    t.mSize = s;
+    return t;
+  }
+  IText WithFont(const char* f) const {
+    IText t = *this;
+    t.mFont = f;
+    return t;
+  }
+  IText WithAlign(EAlign a) const {
+    IText t = *this;
+    t.mAlign = a;
+    return t;
+  }
+  IText WithVAlign(EVAlign a) const {
+    IText t = *this;
+    t.mVAlign = a;
+    return t;
+  }
   IText WithTEColors(const IColor& bg, const IColor& fg) const {
-    IText t = *this; t.mTextEntryBGColor = bg; t.mTextEntryFGColor = fg; return t;
+    IText t = *this;
+    t.mTextEntryBGColor = bg;
+    t.mTextEntryFGColor = fg;
+    return t;
   }
 };
 
@@ -144,7 +170,20 @@ struct IMouseMod {
 };
 
 enum class ECursor {
-  ARROW = 0, IBEAM, WAIT, CROSS, UPARROW, SIZENWSE, SIZENESW, SIZEWE, SIZENS, SIZEALL, INO, HAND, APPSTARTING, HELP
+  ARROW = 0,
+  IBEAM,
+  WAIT,
+  CROSS,
+  UPARROW,
+  SIZENWSE,
+  SIZENESW,
+  SIZEWE,
+  SIZENS,
+  SIZEALL,
+  INO,
+  HAND,
+  APPSTARTING,
+  HELP
 };
 
 // A key press as the text entry, popup menus and message boxes see it: either an editing key or text.

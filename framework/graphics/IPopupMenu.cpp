@@ -9,8 +9,7 @@ IPopupMenu::Item::Item(const char* text, IPopupMenu* submenu) : mText(text ? tex
 
 void IPopupMenu::Clear(bool resetEverything) {
   mItems.clear();
-  if (resetEverything)
-    mChosenItemIdx = -1;
+  if (resetEverything) mChosenItemIdx = -1;
 }
 
 IPopupMenu::Item* IPopupMenu::AddItem(Item* item, int index) {

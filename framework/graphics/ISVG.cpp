@@ -3,7 +3,6 @@
 
 #include <librsvg/rsvg.h>
 
-
 namespace iplug::igraphics {
 
 ISVG::ISVG(std::shared_ptr<const SvgDocument> document) : mDocument(std::move(document)) {
@@ -18,8 +17,7 @@ struct SvgDocument::Handle {
 };
 
 std::shared_ptr<const SvgDocument> SvgDocument::Parse(const unsigned char* data, size_t size, float dpi) {
-  if (!data || size == 0)
-    return nullptr;
+  if (!data || size == 0) return nullptr;
   GError* error = nullptr;
   RsvgHandle* rsvg = rsvg_handle_new_from_data(data, size, &error);
   if (!rsvg) {
@@ -50,8 +48,7 @@ SvgDocument::~SvgDocument() {
 void SvgDocument::Render(cairo_t* context) const {
   const RsvgRectangle viewport{0.0, 0.0, mWidth, mHeight};
   GError* error = nullptr;
-  if (!rsvg_handle_render_document(mHandle->rsvg, context, &viewport, &error) && error)
-    g_error_free(error);
+  if (!rsvg_handle_render_document(mHandle->rsvg, context, &viewport, &error) && error) g_error_free(error);
 }
 
 } // namespace iplug::igraphics

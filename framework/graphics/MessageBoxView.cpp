@@ -58,20 +58,33 @@ std::vector<std::string> WrapText(IGraphics& g, const std::string& text, float w
 MessageBoxView::MessageBoxView(IGraphics& g, std::string text, std::string caption, EMsgBoxType type)
     : mText(std::move(text)), mCaption(std::move(caption)), mType(type), mScreen(g.GetBounds()) {
   switch (mType) {
-  case kMB_OK: mButtons = {{"OK", kOK, {}}}; break;
-  case kMB_OKCANCEL: mButtons = {{"OK", kOK, {}}, {"Cancel", kCANCEL, {}}}; break;
-  case kMB_YESNOCANCEL: mButtons = {{"Yes", kYES, {}}, {"No", kNO, {}}, {"Cancel", kCANCEL, {}}}; break;
-  case kMB_YESNO: mButtons = {{"Yes", kYES, {}}, {"No", kNO, {}}}; break;
-  case kMB_RETRYCANCEL: mButtons = {{"Retry", kRETRY, {}}, {"Cancel", kCANCEL, {}}}; break;
+    case kMB_OK:
+      mButtons = {{"OK", kOK, {}}};
+      break;
+    case kMB_OKCANCEL:
+      mButtons = {{"OK", kOK, {}}, {"Cancel", kCANCEL, {}}};
+      break;
+    case kMB_YESNOCANCEL:
+      mButtons = {{"Yes", kYES, {}}, {"No", kNO, {}}, {"Cancel", kCANCEL, {}}};
+      break;
+    case kMB_YESNO:
+      mButtons = {{"Yes", kYES, {}}, {"No", kNO, {}}};
+      break;
+    case kMB_RETRYCANCEL:
+      mButtons = {{"Retry", kRETRY, {}}, {"Cancel", kCANCEL, {}}};
+      break;
   }
   Layout(g);
 }
 
 EMsgBoxResult MessageBoxView::CancelResult() const {
   switch (mType) {
-  case kMB_OK: return kOK;
-  case kMB_YESNO: return kNO;
-  default: return kCANCEL;
+    case kMB_OK:
+      return kOK;
+    case kMB_YESNO:
+      return kNO;
+    default:
+      return kCANCEL;
   }
 }
 
@@ -79,8 +92,7 @@ void MessageBoxView::Layout(IGraphics& g) {
   const float boxWidth = std::min(kMaxBoxWidth, mScreen.W() - 2.f * kMargin);
   mLines = WrapText(g, mText, boxWidth - 2.f * kMargin);
   const float maxLines = std::max(1.f, (mScreen.H() - kCaptionHeight - kButtonHeight - 4.f * kMargin) / kLineHeight);
-  if (mLines.size() > static_cast<size_t>(maxLines))
-    mLines.resize(static_cast<size_t>(maxLines));
+  if (mLines.size() > static_cast<size_t>(maxLines)) mLines.resize(static_cast<size_t>(maxLines));
   const float boxHeight = kCaptionHeight + mLines.size() * kLineHeight + kButtonHeight + 3.f * kMargin;
   mBox = mScreen.GetCentredInside(boxWidth, boxHeight);
   float right = mBox.R - kMargin;
@@ -92,26 +104,37 @@ void MessageBoxView::Layout(IGraphics& g) {
 
 void MessageBoxView::OnKey(const IKeyPress& key) {
   switch (key.key) {
-  case EKey::Return: Answer(mButtons[mFocused].result); break;
-  case EKey::Escape: Answer(CancelResult()); break;
-  case EKey::Left: mFocused = mFocused > 0 ? mFocused - 1 : 0; break;
-  case EKey::Right: mFocused = std::min(mFocused + 1, mButtons.size() - 1); break;
-  case EKey::Tab: mFocused = (mFocused + 1) % mButtons.size(); break;
-  default: break;
+    case EKey::Return:
+      Answer(mButtons[mFocused].result);
+      break;
+    case EKey::Escape:
+      Answer(CancelResult());
+      break;
+    case EKey::Left:
+      mFocused = mFocused > 0 ? mFocused - 1 : 0;
+      break;
+    case EKey::Right:
+      mFocused = std::min(mFocused + 1, mButtons.size() - 1);
+      break;
+    case EKey::Tab:
+      mFocused = (mFocused + 1) % mButtons.size();
+      break;
+    default:
+      break;
   }
 }
 
 void MessageBoxView::OnMouseDown(float x, float y) {
   for (const Button& button : mButtons)
-    if (button.rect.Contains(x, y))
-      Answer(button.result);
+    if (button.rect.Contains(x, y)) Answer(button.result);
 }
 
 void MessageBoxView::Draw(IGraphics& g) const {
   g.FillRect(kShade, mScreen);
   g.FillRect(kBoxBackground, mBox);
   g.DrawRect(kBoxFrame, mBox);
-  const IRECT captionRect(mBox.L + kMargin, mBox.T + kMargin * 0.5f, mBox.R - kMargin, mBox.T + kMargin * 0.5f + kCaptionHeight);
+  const IRECT captionRect(mBox.L + kMargin, mBox.T + kMargin * 0.5f, mBox.R - kMargin,
+                          mBox.T + kMargin * 0.5f + kCaptionHeight);
   g.DrawText(BodyStyle().WithSize(16.f), mCaption.c_str(), captionRect);
   float top = captionRect.B + 0.5f * kMargin;
   for (const std::string& line : mLines) {

@@ -44,11 +44,9 @@ PopupMenuView::Panel PopupMenuView::MakePanel(IGraphics& g, IPopupMenu& menu, fl
   panel.menu = &menu;
   panel.visibleRows = std::min(std::max(menu.NItems(), 1), maxRows);
   const float height = panel.visibleRows * kRowHeight;
-  if (y + height > mScreen.B)
-    y = flipAboveY - height >= mScreen.T ? flipAboveY - height : mScreen.B - height;
+  if (y + height > mScreen.B) y = flipAboveY - height >= mScreen.T ? flipAboveY - height : mScreen.B - height;
   y = std::max(y, mScreen.T);
-  if (x + width > mScreen.R)
-    x = mScreen.R - width;
+  if (x + width > mScreen.R) x = mScreen.R - width;
   x = std::max(x, mScreen.L);
   panel.rect = IRECT(x, y, x + width, y + height);
   return panel;
@@ -56,8 +54,7 @@ PopupMenuView::Panel PopupMenuView::MakePanel(IGraphics& g, IPopupMenu& menu, fl
 
 IRECT PopupMenuView::Area() const {
   IRECT area;
-  for (const Panel& panel : mPanels)
-    area = area.Union(panel.rect);
+  for (const Panel& panel : mPanels) area = area.Union(panel.rect);
   return area.GetPadded(1.f);
 }
 
@@ -67,8 +64,7 @@ bool PopupMenuView::Locate(float x, float y, size_t& panelIndex, int& item) cons
     if (panel.rect.Contains(x, y)) {
       panelIndex = p;
       item = panel.firstVisible + static_cast<int>((y - panel.rect.T) / kRowHeight);
-      if (item >= panel.menu->NItems())
-        item = -1;
+      if (item >= panel.menu->NItems()) item = -1;
       return true;
     }
   }
@@ -92,8 +88,7 @@ void PopupMenuView::OpenSubmenu(IGraphics& g, size_t panelIndex, int item) {
 PopupMenuView::Outcome PopupMenuView::Activate(IGraphics& g, size_t panelIndex, int item) {
   Panel& panel = mPanels[panelIndex];
   const IPopupMenu::Item* chosen = panel.menu->GetItem(item);
-  if (!chosen || !chosen->GetIsChoosable())
-    return {};
+  if (!chosen || !chosen->GetIsChoosable()) return {};
   if (chosen->GetSubmenu()) {
     OpenSubmenu(g, panelIndex, item);
     return {};
@@ -104,23 +99,20 @@ PopupMenuView::Outcome PopupMenuView::Activate(IGraphics& g, size_t panelIndex, 
 PopupMenuView::Outcome PopupMenuView::OnMouseDown(IGraphics& g, float x, float y) {
   size_t panelIndex = 0;
   int item = -1;
-  if (!Locate(x, y, panelIndex, item))
-    return {true, nullptr, -1};
+  if (!Locate(x, y, panelIndex, item)) return {true, nullptr, -1};
   return item >= 0 ? Activate(g, panelIndex, item) : Outcome{};
 }
 
 void PopupMenuView::OnMouseMove(IGraphics& g, float x, float y) {
   size_t panelIndex = 0;
   int item = -1;
-  if (!Locate(x, y, panelIndex, item))
-    return;
+  if (!Locate(x, y, panelIndex, item)) return;
   Panel& panel = mPanels[panelIndex];
   const IPopupMenu::Item* hovered = panel.menu->GetItem(item);
   panel.highlighted = hovered && hovered->GetIsChoosable() ? item : -1;
   if (hovered && hovered->GetIsChoosable() && hovered->GetSubmenu()) {
     const bool alreadyOpen = mPanels.size() > panelIndex + 1 && mPanels[panelIndex + 1].menu == hovered->GetSubmenu();
-    if (!alreadyOpen)
-      OpenSubmenu(g, panelIndex, item);
+    if (!alreadyOpen) OpenSubmenu(g, panelIndex, item);
   } else {
     mPanels.resize(panelIndex + 1);
   }
@@ -149,31 +141,35 @@ void PopupMenuView::ScrollIntoView(Panel& panel) {
 PopupMenuView::Outcome PopupMenuView::OnKey(IGraphics& g, const IKeyPress& key) {
   Panel& panel = mPanels.back();
   switch (key.key) {
-  case EKey::Escape: return {true, nullptr, -1};
-  case EKey::Up: MoveHighlight(panel, -1); break;
-  case EKey::Down: MoveHighlight(panel, +1); break;
-  case EKey::Left:
-    if (mPanels.size() > 1)
-      mPanels.pop_back();
-    break;
-  case EKey::Right: {
-    const IPopupMenu::Item* item = panel.menu->GetItem(panel.highlighted);
-    if (item && item->GetIsChoosable() && item->GetSubmenu()) {
-      OpenSubmenu(g, mPanels.size() - 1, panel.highlighted);
-      MoveHighlight(mPanels.back(), +1);
+    case EKey::Escape:
+      return {true, nullptr, -1};
+    case EKey::Up:
+      MoveHighlight(panel, -1);
+      break;
+    case EKey::Down:
+      MoveHighlight(panel, +1);
+      break;
+    case EKey::Left:
+      if (mPanels.size() > 1) mPanels.pop_back();
+      break;
+    case EKey::Right: {
+      const IPopupMenu::Item* item = panel.menu->GetItem(panel.highlighted);
+      if (item && item->GetIsChoosable() && item->GetSubmenu()) {
+        OpenSubmenu(g, mPanels.size() - 1, panel.highlighted);
+        MoveHighlight(mPanels.back(), +1);
+      }
+      break;
     }
-    break;
-  }
-  case EKey::Return: {
-    const size_t last = mPanels.size() - 1;
-    const bool opensSubmenu = panel.menu->GetItem(panel.highlighted) &&
-                              panel.menu->GetItem(panel.highlighted)->GetSubmenu();
-    const Outcome outcome = Activate(g, last, panel.highlighted);
-    if (opensSubmenu && mPanels.size() > last + 1)
-      MoveHighlight(mPanels.back(), +1);
-    return outcome;
-  }
-  default: break;
+    case EKey::Return: {
+      const size_t last = mPanels.size() - 1;
+      const bool opensSubmenu =
+          panel.menu->GetItem(panel.highlighted) && panel.menu->GetItem(panel.highlighted)->GetSubmenu();
+      const Outcome outcome = Activate(g, last, panel.highlighted);
+      if (opensSubmenu && mPanels.size() > last + 1) MoveHighlight(mPanels.back(), +1);
+      return outcome;
+    }
+    default:
+      break;
   }
   return {};
 }
@@ -181,8 +177,7 @@ PopupMenuView::Outcome PopupMenuView::OnKey(IGraphics& g, const IKeyPress& key) 
 void PopupMenuView::OnWheel(float x, float y, float delta) {
   for (size_t p = mPanels.size(); p-- > 0;) {
     Panel& panel = mPanels[p];
-    if (!panel.rect.Contains(x, y))
-      continue;
+    if (!panel.rect.Contains(x, y)) continue;
     const int maxFirst = std::max(0, panel.menu->NItems() - panel.visibleRows);
     panel.firstVisible = std::clamp(panel.firstVisible - static_cast<int>(delta), 0, maxFirst);
     mPanels.resize(p + 1);
@@ -204,8 +199,7 @@ void PopupMenuView::Draw(IGraphics& g) const {
         continue;
       }
       const bool highlighted = i == panel.highlighted;
-      if (highlighted)
-        g.FillRect(kMenuHighlight, row.GetPadded(-1.f));
+      if (highlighted) g.FillRect(kMenuHighlight, row.GetPadded(-1.f));
       const IColor textColor = !item.GetEnabled() ? kMenuDisabledText : highlighted ? kMenuHighlightText : kMenuText;
       if (item.GetChecked()) {
         const float cx = row.L + 0.5f * kCheckColumn, cy = row.MH();

@@ -16,8 +16,7 @@ std::vector<std::span<const EmbeddedResource>>& RegisteredTables() {
 
 const EmbeddedResource* FindIn(std::span<const EmbeddedResource> table, const char* name) {
   for (const EmbeddedResource& resource : table)
-    if (std::strcmp(resource.name, name) == 0)
-      return &resource;
+    if (std::strcmp(resource.name, name) == 0) return &resource;
   return nullptr;
 }
 
@@ -26,19 +25,15 @@ const EmbeddedResource* FindIn(std::span<const EmbeddedResource> table, const ch
 void RegisterResources(std::span<const EmbeddedResource> table) {
   auto& tables = RegisteredTables();
   for (const auto& known : tables)
-    if (known.data() == table.data())
-      return;
+    if (known.data() == table.data()) return;
   tables.push_back(table);
 }
 
 const EmbeddedResource* FindResource(const char* name) {
-  if (!name)
-    return nullptr;
-  if (const EmbeddedResource* resource = FindIn(FrameworkResources(), name))
-    return resource;
+  if (!name) return nullptr;
+  if (const EmbeddedResource* resource = FindIn(FrameworkResources(), name)) return resource;
   for (const auto& table : RegisteredTables())
-    if (const EmbeddedResource* resource = FindIn(table, name))
-      return resource;
+    if (const EmbeddedResource* resource = FindIn(table, name)) return resource;
   return nullptr;
 }
 

@@ -16,12 +16,13 @@ bool IsNumberCharacter(char32_t c) { return (c >= '0' && c <= '9') || c == '.' |
 
 } // namespace
 
-TextEntry::TextEntry(const IRECT& bounds, const IText& style, const std::string& text, int maxLength,
-                     bool numericOnly)
-    : mBounds(bounds), mStyle(style), mText(DecodeUtf8(text)), mMaxLength(std::max(0, maxLength)),
+TextEntry::TextEntry(const IRECT& bounds, const IText& style, const std::string& text, int maxLength, bool numericOnly)
+    : mBounds(bounds),
+      mStyle(style),
+      mText(DecodeUtf8(text)),
+      mMaxLength(std::max(0, maxLength)),
       mNumericOnly(numericOnly) {
-  if (mText.size() > static_cast<size_t>(mMaxLength))
-    mText.resize(static_cast<size_t>(mMaxLength));
+  if (mText.size() > static_cast<size_t>(mMaxLength)) mText.resize(static_cast<size_t>(mMaxLength));
   mAnchor = 0;
   mCaret = mText.size();
 }
@@ -30,8 +31,7 @@ std::string TextEntry::Text() const { return EncodeUtf8(mText); }
 
 void TextEntry::MoveCaret(size_t to, bool extend) {
   mCaret = std::min(to, mText.size());
-  if (!extend)
-    mAnchor = mCaret;
+  if (!extend) mAnchor = mCaret;
 }
 
 void TextEntry::EraseSelection() {
@@ -43,10 +43,8 @@ void TextEntry::EraseSelection() {
 void TextEntry::Insert(std::u32string_view typed) {
   std::u32string accepted;
   for (char32_t c : typed)
-    if (c >= 0x20 && c != 0x7F && (!mNumericOnly || IsNumberCharacter(c)))
-      accepted.push_back(c);
-  if (accepted.empty())
-    return;
+    if (c >= 0x20 && c != 0x7F && (!mNumericOnly || IsNumberCharacter(c))) accepted.push_back(c);
+  if (accepted.empty()) return;
   EraseSelection();
   const size_t room = static_cast<size_t>(mMaxLength) > mText.size() ? mMaxLength - mText.size() : 0;
   accepted.resize(std::min(accepted.size(), room));
@@ -57,39 +55,43 @@ void TextEntry::Insert(std::u32string_view typed) {
 
 TextEntry::Outcome TextEntry::OnKey(const IKeyPress& key) {
   switch (key.key) {
-  case EKey::Return: return Outcome::Commit;
-  case EKey::Escape: return Outcome::Cancel;
-  case EKey::Backspace:
-    if (!HasSelection() && mCaret > 0)
-      mAnchor = mCaret - 1;
-    EraseSelection();
-    break;
-  case EKey::Delete:
-    if (!HasSelection() && mCaret < mText.size())
-      mAnchor = mCaret + 1;
-    EraseSelection();
-    break;
-  case EKey::Left:
-    if (HasSelection() && !key.S)
-      MoveCaret(std::min(mCaret, mAnchor), false);
-    else
-      MoveCaret(mCaret > 0 ? mCaret - 1 : 0, key.S);
-    break;
-  case EKey::Right:
-    if (HasSelection() && !key.S)
-      MoveCaret(std::max(mCaret, mAnchor), false);
-    else
-      MoveCaret(mCaret + 1, key.S);
-    break;
-  case EKey::Home:
-  case EKey::Up: MoveCaret(0, key.S); break;
-  case EKey::End:
-  case EKey::Down: MoveCaret(mText.size(), key.S); break;
-  case EKey::None:
-    if (!key.C)
-      Insert(DecodeUtf8(key.utf8.c_str())); // typed text ends at a zero byte, as a C string does
-    break;
-  case EKey::Tab: break;
+    case EKey::Return:
+      return Outcome::Commit;
+    case EKey::Escape:
+      return Outcome::Cancel;
+    case EKey::Backspace:
+      if (!HasSelection() && mCaret > 0) mAnchor = mCaret - 1;
+      EraseSelection();
+      break;
+    case EKey::Delete:
+      if (!HasSelection() && mCaret < mText.size()) mAnchor = mCaret + 1;
+      EraseSelection();
+      break;
+    case EKey::Left:
+      if (HasSelection() && !key.S)
+        MoveCaret(std::min(mCaret, mAnchor), false);
+      else
+        MoveCaret(mCaret > 0 ? mCaret - 1 : 0, key.S);
+      break;
+    case EKey::Right:
+      if (HasSelection() && !key.S)
+        MoveCaret(std::max(mCaret, mAnchor), false);
+      else
+        MoveCaret(mCaret + 1, key.S);
+      break;
+    case EKey::Home:
+    case EKey::Up:
+      MoveCaret(0, key.S);
+      break;
+    case EKey::End:
+    case EKey::Down:
+      MoveCaret(mText.size(), key.S);
+      break;
+    case EKey::None:
+      if (!key.C) Insert(DecodeUtf8(key.utf8.c_str())); // typed text ends at a zero byte, as a C string does
+      break;
+    case EKey::Tab:
+      break;
   }
   return Outcome::Editing;
 }
@@ -103,9 +105,12 @@ float TextEntry::PrefixWidth(IGraphics& g, size_t codePoints) const {
 float TextEntry::TextStart(IGraphics& g) const {
   const float width = PrefixWidth(g, mText.size());
   switch (mStyle.mAlign) {
-  case EAlign::Near: return mBounds.L + kPadding;
-  case EAlign::Far: return mBounds.R - kPadding - width;
-  case EAlign::Center: break;
+    case EAlign::Near:
+      return mBounds.L + kPadding;
+    case EAlign::Far:
+      return mBounds.R - kPadding - width;
+    case EAlign::Center:
+      break;
   }
   return mBounds.MW() - 0.5f * width;
 }

@@ -11,8 +11,7 @@ EditorRunLoop::EditorRunLoop(igraphics::IGraphics& ui, Steinberg::Linux::IRunLoo
     : mWindow(dynamic_cast<igraphics::IGraphicsLinux*>(&ui)) {
   if (hostRunLoop) {
     mHostLoop = std::make_unique<HostRunLoop>(*hostRunLoop);
-    if (mWindow)
-      mWindow->AttachEventLoop(*mHostLoop);
+    if (mWindow) mWindow->AttachEventLoop(*mHostLoop);
   } else if (mWindow) {
     mThreadLoop = std::make_unique<ThreadRunLoop>();
     mWindow->AttachEventLoop(*mThreadLoop);
@@ -21,10 +20,8 @@ EditorRunLoop::EditorRunLoop(igraphics::IGraphics& ui, Steinberg::Linux::IRunLoo
 }
 
 EditorRunLoop::~EditorRunLoop() {
-  if (mThreadLoop)
-    mThreadLoop->Stop();
-  if (mWindow)
-    mWindow->DetachEventLoop();
+  if (mThreadLoop) mThreadLoop->Stop();
+  if (mWindow) mWindow->DetachEventLoop();
 }
 
 bool EditorRunLoop::AddHostTimer(int periodMs, EventLoop::Callback onTick) {

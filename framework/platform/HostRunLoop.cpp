@@ -15,23 +15,20 @@ public:
   explicit Handler(Callback callback) : mCallback(std::move(callback)) {}
 
   tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override {
-    if (!obj)
-      return kInvalidArgument;
+    if (!obj) return kInvalidArgument;
     *obj = nullptr;
     if (FUnknown::kIid.Matches(iid) || Linux::IEventHandler::kIid.Matches(iid))
       *obj = static_cast<Linux::IEventHandler*>(this);
     else if (Linux::ITimerHandler::kIid.Matches(iid))
       *obj = static_cast<Linux::ITimerHandler*>(this);
-    if (!*obj)
-      return kNoInterface;
+    if (!*obj) return kNoInterface;
     addRef();
     return kResultOk;
   }
   uint32 PLUGIN_API addRef() override { return ++mRefCount; }
   uint32 PLUGIN_API release() override {
     const uint32 count = --mRefCount;
-    if (count == 0)
-      delete this;
+    if (count == 0) delete this;
     return count;
   }
   void PLUGIN_API onFDIsSet(Linux::FileDescriptor) override { Run(); }
@@ -46,8 +43,7 @@ private:
     addRef();
     try {
       std::lock_guard lock(UiLock());
-      if (Callback callback = mCallback)
-        callback();
+      if (Callback callback = mCallback) callback();
     } catch (...) {
     }
     release();
@@ -60,8 +56,7 @@ private:
 HostRunLoop::HostRunLoop(Linux::IRunLoop& runLoop) : mRunLoop(runLoop) { mRunLoop.addRef(); }
 
 HostRunLoop::~HostRunLoop() {
-  while (!mHandlers.empty())
-    Remove(mHandlers.begin()->first);
+  while (!mHandlers.empty()) Remove(mHandlers.begin()->first);
   mRunLoop.release();
 }
 
@@ -87,8 +82,7 @@ EventLoop::HandlerId HostRunLoop::AddTimer(int periodMs, Callback onTick) {
 
 void HostRunLoop::Remove(HandlerId id) {
   const auto it = mHandlers.find(id);
-  if (it == mHandlers.end())
-    return;
+  if (it == mHandlers.end()) return;
   const Registration registration = it->second;
   mHandlers.erase(it);
   registration.handler->Disconnect();

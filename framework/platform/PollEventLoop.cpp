@@ -9,16 +9,14 @@
 namespace iplug {
 
 EventLoop::HandlerId PollEventLoop::AddFdHandler(int fd, Callback onReadable) {
-  if (fd < 0 || !onReadable)
-    return 0;
+  if (fd < 0 || !onReadable) return 0;
   const HandlerId id = mNextId++;
   mHandlers[id] = Handler{fd, 0, {}, std::move(onReadable)};
   return id;
 }
 
 EventLoop::HandlerId PollEventLoop::AddTimer(int periodMs, Callback onTick) {
-  if (periodMs <= 0 || !onTick)
-    return 0;
+  if (periodMs <= 0 || !onTick) return 0;
   const HandlerId id = mNextId++;
   mHandlers[id] = Handler{-1, periodMs, Clock::now() + std::chrono::milliseconds(periodMs), std::move(onTick)};
   return id;
@@ -53,12 +51,10 @@ void PollEventLoop::RunOnce(int maxWaitMs) {
   now = Clock::now();
   std::vector<HandlerId> dueTimers;
   for (const auto& [id, handler] : mHandlers)
-    if (handler.fd < 0 && handler.due <= now)
-      dueTimers.push_back(id);
+    if (handler.fd < 0 && handler.due <= now) dueTimers.push_back(id);
   for (HandlerId id : dueTimers) {
     const auto it = mHandlers.find(id);
-    if (it == mHandlers.end())
-      continue;
+    if (it == mHandlers.end()) continue;
     // Not queued: a late timer fires once and is rescheduled from now.
     it->second.due = now + std::chrono::milliseconds(it->second.periodMs);
     Callback callback = it->second.callback;
@@ -77,8 +73,7 @@ void PollEventLoop::RunFor(int ms) {
 bool PollEventLoop::RunUntil(const std::function<bool()>& done, int timeoutMs) {
   const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
   while (!done()) {
-    if (Clock::now() >= end)
-      return false;
+    if (Clock::now() >= end) return false;
     RunOnce(10);
   }
   return true;

@@ -10,11 +10,9 @@ namespace iplug {
 EventLoop::Callback ThreadRunLoop::UnderUiLock(Callback callback) {
   return [this, callback = std::move(callback)] {
     // Stop() may be waiting for this thread while its caller holds the lock: wait only until then.
-    if (!UiLock().LockUnlessStopped(mStopRequested))
-      return;
+    if (!UiLock().LockUnlessStopped(mStopRequested)) return;
     std::lock_guard lock(UiLock(), std::adopt_lock);
-    if (mStopRequested)
-      return;
+    if (mStopRequested) return;
     try {
       callback();
     } catch (...) {
@@ -33,16 +31,14 @@ EventLoop::HandlerId ThreadRunLoop::AddTimer(int periodMs, Callback onTick) {
 void ThreadRunLoop::Start() {
   mStopRequested = false;
   mThread = std::thread([this] {
-    while (!mStopRequested)
-      mLoop.RunFor(10);
+    while (!mStopRequested) mLoop.RunFor(10);
   });
 }
 
 void ThreadRunLoop::Stop() {
   mStopRequested = true;
   UiLock().WakeWaiters();
-  if (mThread.joinable())
-    mThread.join();
+  if (mThread.joinable()) mThread.join();
 }
 
 } // namespace iplug

@@ -20,17 +20,14 @@ namespace {
 
 // The first executable `program` on PATH, or "" (resolved before forking: no allocation after).
 std::string FindOnPath(const std::string& program) {
-  if (program.find('/') != std::string::npos)
-    return access(program.c_str(), X_OK) == 0 ? program : std::string();
+  if (program.find('/') != std::string::npos) return access(program.c_str(), X_OK) == 0 ? program : std::string();
   const char* path = std::getenv("PATH");
   std::stringstream dirs(path && *path ? path : "/usr/local/bin:/usr/bin:/bin");
   std::string dir;
   while (std::getline(dirs, dir, ':')) {
-    if (dir.empty() || dir[0] != '/')
-      continue; // a relative PATH entry would depend on the host's working folder
+    if (dir.empty() || dir[0] != '/') continue; // a relative PATH entry would depend on the host's working folder
     const std::string candidate = dir + "/" + program;
-    if (access(candidate.c_str(), X_OK) == 0)
-      return candidate;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
   }
   return {};
 }
@@ -39,14 +36,12 @@ std::string FindOnPath(const std::string& program) {
 
 bool LaunchDetached(const std::string& program, const std::string& argument) {
   const std::string executable = FindOnPath(program);
-  if (executable.empty())
-    return false;
+  if (executable.empty()) return false;
   std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>(argument.c_str()), nullptr};
 
   // The grandchild reports a failed exec through this pipe; a successful exec closes it.
   int report[2];
-  if (pipe2(report, O_CLOEXEC) != 0)
-    return false;
+  if (pipe2(report, O_CLOEXEC) != 0) return false;
   const pid_t child = fork();
   if (child < 0) {
     close(report[0]);

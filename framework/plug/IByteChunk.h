@@ -17,14 +17,16 @@ public:
 
   // Appends n bytes; the new size, or -1 (and no change) when the chunk cannot grow.
   int PutBytes(const void* src, int n);
-  template <typename T> int Put(const T* value) {
+  template <typename T>
+  int Put(const T* value) {
     static_assert(std::is_trivially_copyable_v<T>);
     return PutBytes(value, static_cast<int>(sizeof(T)));
   }
 
   // Copies n bytes at pos; the position behind them, or -1 (nothing copied) when they do not fit.
   int GetBytes(void* dst, int n, int pos) const;
-  template <typename T> int Get(T* value, int pos) const {
+  template <typename T>
+  int Get(T* value, int pos) const {
     static_assert(std::is_trivially_copyable_v<T>);
     return GetBytes(value, static_cast<int>(sizeof(T)), pos);
   }

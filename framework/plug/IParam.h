@@ -77,7 +77,9 @@ public:
   const char* GetDisplayTextAtIdx(int idx, double* value = nullptr) const;
 
   void GetDisplay(double value, bool normalized, std::string& out, bool withDisplayText = true) const;
-  void GetDisplay(std::string& out, bool withDisplayText = true) const { GetDisplay(Value(), false, out, withDisplayText); }
+  void GetDisplay(std::string& out, bool withDisplayText = true) const {
+    GetDisplay(Value(), false, out, withDisplayText);
+  }
   // The declared label, or "" while a display text replaces the number of the current value.
   const char* GetLabel() const;
   // The declared label whatever the value: the unit text the host shows.

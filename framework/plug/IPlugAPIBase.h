@@ -107,7 +107,6 @@ protected:
   void SendAudioRoadChangesToEditor();
 
 private:
-
   const Config mConfig;
   std::vector<std::unique_ptr<IParam>> mParams;
   std::unique_ptr<std::atomic<bool>[]> mChangedOnAudioRoad;

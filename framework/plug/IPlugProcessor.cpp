@@ -9,8 +9,7 @@ namespace {
 
 int MaxOf(const std::vector<ChannelIO>& configs, int ChannelIO::*member) {
   int result = 0;
-  for (const auto& config : configs)
-    result = std::max(result, config.*member);
+  for (const auto& config : configs) result = std::max(result, config.*member);
   return result;
 }
 

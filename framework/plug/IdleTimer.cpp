@@ -15,8 +15,7 @@ IdleTimer& IdleTimer::Module() {
 
 void IdleTimer::Join(IPlugAPIBase& plug) {
   std::lock_guard uiLock(UiLock());
-  if (std::find(mMembers.begin(), mMembers.end(), &plug) != mMembers.end())
-    return;
+  if (std::find(mMembers.begin(), mMembers.end(), &plug) != mMembers.end()) return;
   mMembers.push_back(&plug);
   std::lock_guard lock(mWakeMutex);
   try {
@@ -33,20 +32,17 @@ void IdleTimer::Leave(IPlugAPIBase& plug) {
   // Waits for a round in progress on the timer thread, unless this is that thread.
   std::lock_guard uiLock(UiLock());
   const auto it = std::find(mMembers.begin(), mMembers.end(), &plug);
-  if (it == mMembers.end())
-    return;
+  if (it == mMembers.end()) return;
   const auto index = static_cast<size_t>(it - mMembers.begin());
   mMembers.erase(it);
   // Left from inside a round: the members behind it moved up by one.
-  if (index < mNextToTick)
-    --mNextToTick;
+  if (index < mNextToTick) --mNextToTick;
   std::lock_guard lock(mWakeMutex);
   mMemberCount = mMembers.size();
 }
 
 void IdleTimer::StartThread() {
-  if (mThreadStarted)
-    return;
+  if (mThreadStarted) return;
   std::thread thread([this] { Run(); });
   mThreadId = thread.get_id();
   // Never joined: it sleeps while nothing is joined, and the module, once loaded, stays loaded.
@@ -72,8 +68,7 @@ void IdleTimer::Run() {
       // Only taking the lock can throw here; the next round tries again.
     }
     due += kPeriod;
-    if (const auto now = Clock::now(); due < now)
-      due = now + kPeriod;
+    if (const auto now = Clock::now(); due < now) due = now + kPeriod;
   }
 }
 

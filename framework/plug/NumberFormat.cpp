@@ -7,15 +7,12 @@
 namespace iplug {
 
 std::string FormatFixed(double value, int decimals, bool forceSign) {
-  if (std::isnan(value))
-    return "nan";
-  if (std::isinf(value))
-    return value > 0 ? (forceSign ? "+inf" : "inf") : "-inf";
+  if (std::isnan(value)) return "nan";
+  if (std::isinf(value)) return value > 0 ? (forceSign ? "+inf" : "inf") : "-inf";
   char buffer[400]; // the longest double in fixed notation has 309 integer digits
   const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, decimals);
   std::string text(buffer, result.ec == std::errc() ? result.ptr : buffer);
-  if (forceSign && !text.empty() && text[0] != '-')
-    text.insert(text.begin(), '+');
+  if (forceSign && !text.empty() && text[0] != '-') text.insert(text.begin(), '+');
   return text;
 }
 
@@ -27,17 +24,14 @@ std::string FormatInt(long long value) {
 
 std::optional<double> ParseLeadingNumber(std::string_view text) {
   size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
-    ++i;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
   bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-    negative = text[i++] == '-';
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
 
   const size_t start = i;
   auto skipDigits = [&] {
     const size_t from = i;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9')
-      ++i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
     return i - from;
   };
   size_t digits = skipDigits();
@@ -45,13 +39,11 @@ std::optional<double> ParseLeadingNumber(std::string_view text) {
     ++i;
     digits += skipDigits();
   }
-  if (digits == 0)
-    return std::nullopt;
+  if (digits == 0) return std::nullopt;
   // An exponent counts only when digits follow it ("5e" is the number 5 and a unit "e").
   if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
     size_t j = i + 1;
-    if (j < text.size() && (text[j] == '+' || text[j] == '-'))
-      ++j;
+    if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
     if (j < text.size() && text[j] >= '0' && text[j] <= '9') {
       i = j;
       skipDigits();

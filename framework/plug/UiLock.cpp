@@ -4,8 +4,7 @@
 namespace iplug {
 
 bool UiMutex::TryTake(std::thread::id self) {
-  if (mDepth > 0 && mOwner != self)
-    return false;
+  if (mDepth > 0 && mOwner != self) return false;
   mOwner = self;
   ++mDepth;
   return true;
@@ -34,8 +33,7 @@ void UiMutex::unlock() {
     }
   }
   // Every waiter: one that was told to stop must not swallow the wake-up another one needs.
-  if (wake)
-    mReleased.notify_all();
+  if (wake) mReleased.notify_all();
 }
 
 bool UiMutex::LockUnlessStopped(const std::atomic<bool>& stopRequested) {

@@ -25,18 +25,31 @@ constexpr int kIdleIntervalMs = static_cast<int>(IdleTimer::kPeriod.count());
 igraphics::EKey KeyFromVirtualCode(int16 keyCode) {
   using igraphics::EKey;
   switch (keyCode) {
-  case 1: return EKey::Backspace;
-  case 2: return EKey::Tab;
-  case 4: case 19: return EKey::Return; // return, enter
-  case 6: return EKey::Escape;
-  case 10: return EKey::End;
-  case 11: return EKey::Home;
-  case 12: return EKey::Left;
-  case 13: return EKey::Up;
-  case 14: return EKey::Right;
-  case 15: return EKey::Down;
-  case 22: return EKey::Delete;
-  default: return EKey::None;
+    case 1:
+      return EKey::Backspace;
+    case 2:
+      return EKey::Tab;
+    case 4:
+    case 19:
+      return EKey::Return; // return, enter
+    case 6:
+      return EKey::Escape;
+    case 10:
+      return EKey::End;
+    case 11:
+      return EKey::Home;
+    case 12:
+      return EKey::Left;
+    case 13:
+      return EKey::Up;
+    case 14:
+      return EKey::Right;
+    case 15:
+      return EKey::Down;
+    case 22:
+      return EKey::Delete;
+    default:
+      return EKey::None;
   }
 }
 
@@ -48,24 +61,20 @@ EditorView::EditorView(IPlugVST3& plug) : mPlug(plug) { mPlug.addRef(); }
 
 EditorView::~EditorView() {
   Close();
-  if (mRunLoop)
-    mRunLoop->release();
-  if (mFrame)
-    mFrame->release();
+  if (mRunLoop) mRunLoop->release();
+  if (mFrame) mFrame->release();
   mPlug.EditorViewGone(this);
   mPlug.release();
 }
 
 tresult PLUGIN_API EditorView::queryInterface(const TUID iid, void** obj) {
-  if (!obj)
-    return kInvalidArgument;
+  if (!obj) return kInvalidArgument;
   *obj = nullptr;
   if (FUnknown::kIid.Matches(iid) || IPlugView::kIid.Matches(iid))
     *obj = static_cast<IPlugView*>(this);
   else if (IPlugViewContentScaleSupport::kIid.Matches(iid))
     *obj = static_cast<IPlugViewContentScaleSupport*>(this);
-  if (!*obj)
-    return kNoInterface;
+  if (!*obj) return kNoInterface;
   addRef();
   return kResultOk;
 }
@@ -91,20 +100,17 @@ tresult PLUGIN_API EditorView::isPlatformTypeSupported(FIDString type) {
 tresult PLUGIN_API EditorView::attached(void* parent, FIDString type) {
   try {
     std::lock_guard lock(UiLock());
-    if (mAttached || isPlatformTypeSupported(type) != kResultTrue)
-      return kResultFalse;
+    if (mAttached || isPlatformTypeSupported(type) != kResultTrue) return kResultFalse;
     if (!mPlug.OpenWindow(parent)) {
       mPlug.CloseWindow();
       return kResultFalse;
     }
     mAttached = true;
-    if (igraphics::IGraphics* ui = mPlug.GetUI())
-      mEditorLoop = std::make_unique<EditorRunLoop>(*ui, mRunLoop);
+    if (igraphics::IGraphics* ui = mPlug.GetUI()) mEditorLoop = std::make_unique<EditorRunLoop>(*ui, mRunLoop);
     // The idle ticks move onto the host's loop, the thread the host calls the plug-in on.
     IPlugVST3* plug = &mPlug;
     mIdleOnEditorLoop = mEditorLoop && mEditorLoop->AddHostTimer(kIdleIntervalMs, [plug] { plug->TickIdle(); });
-    if (mIdleOnEditorLoop)
-      mPlug.PauseIdleTimerThread();
+    if (mIdleOnEditorLoop) mPlug.PauseIdleTimerThread();
     return kResultOk;
   } catch (...) {
     return kInternalError;
@@ -112,12 +118,10 @@ tresult PLUGIN_API EditorView::attached(void* parent, FIDString type) {
 }
 
 void EditorView::Close() {
-  if (!mAttached)
-    return;
+  if (!mAttached) return;
   mEditorLoop.reset();
   mPlug.CloseWindow();
-  if (mIdleOnEditorLoop)
-    mPlug.ResumeIdleTimerThread();
+  if (mIdleOnEditorLoop) mPlug.ResumeIdleTimerThread();
   mIdleOnEditorLoop = false;
   mAttached = false;
 }
@@ -139,16 +143,14 @@ tresult PLUGIN_API EditorView::onKeyDown(char16 key, int16 keyCode, int16 modifi
     std::lock_guard lock(UiLock());
     igraphics::IGraphics* ui = mPlug.GetUI();
     // Only an open entry, menu or box wants keys; otherwise the host keeps its shortcuts.
-    if (!ui || !ui->HasKeyboardUser())
-      return kResultFalse;
+    if (!ui || !ui->HasKeyboardUser()) return kResultFalse;
     igraphics::IKeyPress press;
     press.key = KeyFromVirtualCode(keyCode);
     press.S = (modifiers & kShiftKey) != 0;
     press.C = (modifiers & kCommandKey) != 0;
     press.A = (modifiers & kAlternateKey) != 0;
     if (press.key == igraphics::EKey::None) {
-      if (key < 0x20 || (key >= 0xD800 && key <= 0xDFFF))
-        return kResultTrue;
+      if (key < 0x20 || (key >= 0xD800 && key <= 0xDFFF)) return kResultTrue;
       AppendUtf8(press.utf8, key);
     }
     ui->DispatchKeyDown(press);
@@ -165,22 +167,18 @@ tresult PLUGIN_API EditorView::onKeyUp(char16, int16, int16) {
 }
 
 tresult PLUGIN_API EditorView::getSize(ViewRect* size) {
-  if (!size)
-    return kInvalidArgument;
+  if (!size) return kInvalidArgument;
   *size = ViewRect{0, 0, mPlug.GetEditorWidth(), mPlug.GetEditorHeight()};
   return kResultOk;
 }
 
 tresult PLUGIN_API EditorView::onSize(ViewRect* newSize) {
-  if (!newSize)
-    return kInvalidArgument;
+  if (!newSize) return kInvalidArgument;
   try {
     std::lock_guard lock(UiLock());
     const int width = newSize->getWidth(), height = newSize->getHeight();
-    if (mPlug.GetConfig().plugHostResize)
-      mPlug.OnParentWindowResize(width, height);
-    if (igraphics::IGraphics* ui = mPlug.GetUI())
-      ui->SetWindowSize(width, height);
+    if (mPlug.GetConfig().plugHostResize) mPlug.OnParentWindowResize(width, height);
+    if (igraphics::IGraphics* ui = mPlug.GetUI()) ui->SetWindowSize(width, height);
     return kResultOk;
   } catch (...) {
     return kInternalError;
@@ -191,8 +189,7 @@ tresult PLUGIN_API EditorView::onFocus(TBool state) {
   try {
     std::lock_guard lock(UiLock());
     // The host took the keyboard away: an open text entry commits, as on any focus loss.
-    if (igraphics::IGraphics* ui = mPlug.GetUI(); ui && !state)
-      ui->DispatchFocusLost();
+    if (igraphics::IGraphics* ui = mPlug.GetUI(); ui && !state) ui->DispatchFocusLost();
     return kResultOk;
   } catch (...) {
     return kInternalError;
@@ -201,26 +198,19 @@ tresult PLUGIN_API EditorView::onFocus(TBool state) {
 
 tresult PLUGIN_API EditorView::setFrame(IPlugFrame* frame) {
   std::lock_guard lock(UiLock());
-  if (frame)
-    frame->addRef();
-  if (mFrame)
-    mFrame->release();
+  if (frame) frame->addRef();
+  if (mFrame) mFrame->release();
   mFrame = frame;
-  if (mRunLoop)
-    mRunLoop->release();
+  if (mRunLoop) mRunLoop->release();
   mRunLoop = nullptr;
-  if (frame)
-    frame->queryInterface(Linux::IRunLoop::kIid.Data(), reinterpret_cast<void**>(&mRunLoop));
+  if (frame) frame->queryInterface(Linux::IRunLoop::kIid.Data(), reinterpret_cast<void**>(&mRunLoop));
   return kResultOk;
 }
 
-tresult PLUGIN_API EditorView::canResize() {
-  return mPlug.GetConfig().plugHostResize ? kResultTrue : kResultFalse;
-}
+tresult PLUGIN_API EditorView::canResize() { return mPlug.GetConfig().plugHostResize ? kResultTrue : kResultFalse; }
 
 tresult PLUGIN_API EditorView::checkSizeConstraint(ViewRect* rect) {
-  if (!rect)
-    return kInvalidArgument;
+  if (!rect) return kInvalidArgument;
   try {
     std::lock_guard lock(UiLock());
     int width = rect->getWidth(), height = rect->getHeight();
@@ -245,8 +235,7 @@ tresult PLUGIN_API EditorView::setContentScaleFactor(ScaleFactor factor) {
 }
 
 bool EditorView::RequestResize(int width, int height) {
-  if (!mFrame)
-    return false;
+  if (!mFrame) return false;
   ViewRect rect{0, 0, width, height};
   return mFrame->resizeView(this, &rect) == kResultOk;
 }

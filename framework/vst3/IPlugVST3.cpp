@@ -14,12 +14,13 @@ using namespace Steinberg;
 using namespace Steinberg::Vst;
 
 IPlugVST3::UiCall::UiCall(IPlugVST3& plug, Delivery delivery) : mLock(UiLock()) {
-  if (delivery == Delivery::kDeliverHeldEdits && !plug.OnIdleTimerThread())
-    plug.DeliverHeldEdits();
+  if (delivery == Delivery::kDeliverHeldEdits && !plug.OnIdleTimerThread()) plug.DeliverHeldEdits();
 }
 
 IPlugVST3::IPlugVST3(const InstanceInfo&, const Config& config)
-    : IPlugAPIBase(config), IPlugProcessor(config), IGEditorDelegate(config.plugWidth, config.plugHeight),
+    : IPlugAPIBase(config),
+      IPlugProcessor(config),
+      IGEditorDelegate(config.plugWidth, config.plugHeight),
       mHeldEdits(static_cast<size_t>(NParams()), std::numeric_limits<double>::quiet_NaN()) {
   UseDefaultBusArrangement();
 }
@@ -30,8 +31,7 @@ IPlugVST3::~IPlugVST3() {
 }
 
 tresult PLUGIN_API IPlugVST3::queryInterface(const TUID iid, void** obj) {
-  if (!obj)
-    return kInvalidArgument;
+  if (!obj) return kInvalidArgument;
   void* found = nullptr;
   if (FUnknown::kIid.Matches(iid) || IPluginBase::kIid.Matches(iid) || IComponent::kIid.Matches(iid))
     found = static_cast<IComponent*>(this);
@@ -46,15 +46,12 @@ tresult PLUGIN_API IPlugVST3::queryInterface(const TUID iid, void** obj) {
   else if (ChannelContext::IInfoListener::kIid.Matches(iid))
     found = static_cast<ChannelContext::IInfoListener*>(this);
   *obj = found;
-  if (!found)
-    return kNoInterface;
+  if (!found) return kNoInterface;
   addRef();
   return kResultOk;
 }
 
-uint32 PLUGIN_API IPlugVST3::addRef() {
-  return ++mRefCount;
-}
+uint32 PLUGIN_API IPlugVST3::addRef() { return ++mRefCount; }
 
 uint32 PLUGIN_API IPlugVST3::release() {
   const uint32 count = --mRefCount;
@@ -69,14 +66,13 @@ uint32 PLUGIN_API IPlugVST3::release() {
 tresult PLUGIN_API IPlugVST3::initialize(FUnknown* context) {
   try {
     UiCall call(*this);
-    if (mInitialized)
-      return kResultFalse;
+    if (mInitialized) return kResultFalse;
     if (context) {
       IHostApplication* host = nullptr;
-      if (context->queryInterface(IHostApplication::kIid.Data(), reinterpret_cast<void**>(&host)) == kResultOk && host) {
+      if (context->queryInterface(IHostApplication::kIid.Data(), reinterpret_cast<void**>(&host)) == kResultOk &&
+          host) {
         String128 name = {};
-        if (host->getName(name) == kResultOk)
-          mHostName = Utf16ToUtf8(name, 128);
+        if (host->getName(name) == kResultOk) mHostName = Utf16ToUtf8(name, 128);
         host->release();
       }
     }
@@ -118,13 +114,10 @@ tresult PLUGIN_API IPlugVST3::getControllerClassId(TUID) {
   return kNotImplemented; // one object is both halves: there is no separate controller class
 }
 
-tresult PLUGIN_API IPlugVST3::setIoMode(IoMode) {
-  return kResultOk;
-}
+tresult PLUGIN_API IPlugVST3::setIoMode(IoMode) { return kResultOk; }
 
 int32 PLUGIN_API IPlugVST3::getBusCount(MediaType type, BusDirection dir) {
-  if (type != kAudio || (dir != kInput && dir != kOutput))
-    return 0;
+  if (type != kAudio || (dir != kInput && dir != kOutput)) return 0;
   return MaxNChannels(dir == kInput ? ERoute::kInput : ERoute::kOutput) > 0 ? 1 : 0;
 }
 
@@ -146,9 +139,7 @@ tresult PLUGIN_API IPlugVST3::getBusInfo(MediaType type, BusDirection dir, int32
   }
 }
 
-tresult PLUGIN_API IPlugVST3::getRoutingInfo(RoutingInfo&, RoutingInfo&) {
-  return kNotImplemented;
-}
+tresult PLUGIN_API IPlugVST3::getRoutingInfo(RoutingInfo&, RoutingInfo&) { return kNotImplemented; }
 
 // The audio road follows the buffers each block brings, so activation needs no record.
 tresult PLUGIN_API IPlugVST3::activateBus(MediaType type, BusDirection dir, int32 index, TBool) {
@@ -167,13 +158,11 @@ tresult PLUGIN_API IPlugVST3::setActive(TBool state) {
 
 tresult IPlugVST3::SetComponentState(IBStream* state) {
   try {
-    if (!state)
-      return kInvalidArgument;
+    if (!state) return kInvalidArgument;
     // The host's bytes are read before the module-wide lock is taken: however large the state,
     // reading it holds up no instance's UI.
     IByteChunk chunk;
-    if (!vst3::ReadWholeStream(*state, chunk))
-      return kResultFalse;
+    if (!vst3::ReadWholeStream(*state, chunk)) return kResultFalse;
     UiCall call(*this, UiCall::Delivery::kNone); // may arrive on the host's state thread
     return RestoreHostState(chunk) ? kResultOk : kResultFalse;
   } catch (...) {
@@ -184,11 +173,9 @@ tresult IPlugVST3::SetComponentState(IBStream* state) {
 tresult IPlugVST3::GetComponentState(IBStream* state) {
   try {
     UiCall call(*this, UiCall::Delivery::kNone); // may arrive on the host's state thread
-    if (!state)
-      return kInvalidArgument;
+    if (!state) return kInvalidArgument;
     IByteChunk chunk;
-    if (!SaveHostState(chunk))
-      return kResultFalse;
+    if (!SaveHostState(chunk)) return kResultFalse;
     return vst3::WriteChunk(*state, chunk) ? kResultOk : kResultFalse;
   } catch (...) {
     return kInternalError;
@@ -202,8 +189,7 @@ uint32 PLUGIN_API IPlugVST3::getProcessContextRequirements() {
 tresult PLUGIN_API IPlugVST3::setChannelContextInfos(IAttributeList* list) {
   try {
     UiCall call(*this);
-    if (!list)
-      return kInvalidArgument;
+    if (!list) return kInvalidArgument;
     int64 length = 0;
     size_t units = 128;
     if (list->getInt(ChannelContext::kChannelNameLengthKey, length) == kResultOk && length > 0)
@@ -217,8 +203,8 @@ tresult PLUGIN_API IPlugVST3::setChannelContextInfos(IAttributeList* list) {
     }
     int64 index = 0;
     if (list->getInt(ChannelContext::kChannelIndexKey, index) == kResultOk)
-      SetChannelIndex(static_cast<int32>(std::clamp<int64>(index, std::numeric_limits<int32>::min(),
-                                                           std::numeric_limits<int32>::max())));
+      SetChannelIndex(static_cast<int32>(
+          std::clamp<int64>(index, std::numeric_limits<int32>::min(), std::numeric_limits<int32>::max())));
     int64 color = 0;
     if (list->getInt(ChannelContext::kChannelColorKey, color) == kResultOk)
       SetChannelColor(static_cast<uint32>(color & 0xFFFFFFFF));
@@ -229,8 +215,7 @@ tresult PLUGIN_API IPlugVST3::setChannelContextInfos(IAttributeList* list) {
 }
 
 void IPlugVST3::InformHostOfBeginEdit(int idx) {
-  if (!OnIdleTimerThread() && mComponentHandler)
-    mComponentHandler->beginEdit(static_cast<ParamID>(idx));
+  if (!OnIdleTimerThread() && mComponentHandler) mComponentHandler->beginEdit(static_cast<ParamID>(idx));
 }
 
 void IPlugVST3::InformHostOfPerformEdit(int idx, double normalized) {
@@ -241,15 +226,13 @@ void IPlugVST3::InformHostOfPerformEdit(int idx, double normalized) {
 }
 
 void IPlugVST3::InformHostOfEndEdit(int idx) {
-  if (!OnIdleTimerThread() && mComponentHandler)
-    mComponentHandler->endEdit(static_cast<ParamID>(idx));
+  if (!OnIdleTimerThread() && mComponentHandler) mComponentHandler->endEdit(static_cast<ParamID>(idx));
 }
 
 void IPlugVST3::DeliverHeldEdits() {
   for (size_t idx = 0; idx < mHeldEdits.size(); ++idx) {
     const double normalized = std::exchange(mHeldEdits[idx], std::numeric_limits<double>::quiet_NaN());
-    if (std::isnan(normalized) || !mComponentHandler)
-      continue;
+    if (std::isnan(normalized) || !mComponentHandler) continue;
     // The host may call back into us meanwhile; the slot is already cleared.
     const auto id = static_cast<ParamID>(idx);
     mComponentHandler->beginEdit(id);

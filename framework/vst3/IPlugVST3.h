@@ -105,8 +105,10 @@ public:
   // IEditController
   Steinberg::tresult PLUGIN_API setComponentState(Steinberg::IBStream* state) override;
   Steinberg::int32 PLUGIN_API getParameterCount() override;
-  Steinberg::tresult PLUGIN_API getParameterInfo(Steinberg::int32 paramIndex, Steinberg::Vst::ParameterInfo& info) override;
-  Steinberg::tresult PLUGIN_API getParamStringByValue(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue valueNormalized,
+  Steinberg::tresult PLUGIN_API getParameterInfo(Steinberg::int32 paramIndex,
+                                                 Steinberg::Vst::ParameterInfo& info) override;
+  Steinberg::tresult PLUGIN_API getParamStringByValue(Steinberg::Vst::ParamID id,
+                                                      Steinberg::Vst::ParamValue valueNormalized,
                                                       Steinberg::Vst::String128 string) override;
   Steinberg::tresult PLUGIN_API getParamValueByString(Steinberg::Vst::ParamID id, Steinberg::Vst::TChar* string,
                                                       Steinberg::Vst::ParamValue& valueNormalized) override;
@@ -115,7 +117,8 @@ public:
   Steinberg::Vst::ParamValue PLUGIN_API plainParamToNormalized(Steinberg::Vst::ParamID id,
                                                                Steinberg::Vst::ParamValue plainValue) override;
   Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized(Steinberg::Vst::ParamID id) override;
-  Steinberg::tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value) override;
+  Steinberg::tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID id,
+                                                   Steinberg::Vst::ParamValue value) override;
   Steinberg::tresult PLUGIN_API setComponentHandler(Steinberg::Vst::IComponentHandler* handler) override;
   Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
 
@@ -185,8 +188,10 @@ private:
   void UseDefaultBusArrangement();
   void ReleaseHostInterfaces();
   void PrepareScratchBuffers(int maxFrames);
-  template <typename SampleType> void ProcessAudio(Steinberg::Vst::ProcessData& data, int nFrames);
-  template <typename SampleType> void ProcessInPieces(SampleType** in, int nIn, SampleType** out, int nOut, int nFrames);
+  template <typename SampleType>
+  void ProcessAudio(Steinberg::Vst::ProcessData& data, int nFrames);
+  template <typename SampleType>
+  void ProcessInPieces(SampleType** in, int nIn, SampleType** out, int nOut, int nFrames);
   void ApplyParameterChanges(Steinberg::Vst::IParameterChanges* changes);
 
   std::atomic<Steinberg::uint32> mRefCount{1};

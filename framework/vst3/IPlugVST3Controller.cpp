@@ -30,23 +30,18 @@ tresult IPlugVST3::SetControllerState(IBStream*) {
   return kResultOk; // everything lives in the component state
 }
 
-tresult IPlugVST3::GetControllerState(IBStream*) {
-  return kResultOk;
-}
+tresult IPlugVST3::GetControllerState(IBStream*) { return kResultOk; }
 
 tresult PLUGIN_API IPlugVST3::setComponentState(IBStream*) {
   return kResultOk; // the same bytes already reached setState on this very object
 }
 
-int32 PLUGIN_API IPlugVST3::getParameterCount() {
-  return NParams() + 1;
-}
+int32 PLUGIN_API IPlugVST3::getParameterCount() { return NParams() + 1; }
 
 tresult PLUGIN_API IPlugVST3::getParameterInfo(int32 paramIndex, ParameterInfo& info) {
   try {
     UiCall call(*this);
-    if (paramIndex < 0 || paramIndex > NParams())
-      return kInvalidArgument;
+    if (paramIndex < 0 || paramIndex > NParams()) return kInvalidArgument;
     info = {};
     info.unitId = kRootUnitId;
     if (paramIndex == NParams()) {
@@ -67,8 +62,7 @@ tresult PLUGIN_API IPlugVST3::getParameterInfo(int32 paramIndex, ParameterInfo& 
     info.stepCount = param.GetStepped() ? static_cast<int32>(std::lround(param.GetRange() / param.GetStep())) : 0;
     info.defaultNormalizedValue = param.GetDefault(true);
     info.flags = ParameterInfo::kCanAutomate;
-    if (param.Type() == IParam::kTypeEnum)
-      info.flags |= ParameterInfo::kIsList;
+    if (param.Type() == IParam::kTypeEnum) info.flags |= ParameterInfo::kIsList;
     return kResultOk;
   } catch (...) {
     return kInternalError;
@@ -78,8 +72,7 @@ tresult PLUGIN_API IPlugVST3::getParameterInfo(int32 paramIndex, ParameterInfo& 
 tresult PLUGIN_API IPlugVST3::getParamStringByValue(ParamID id, ParamValue valueNormalized, String128 string) {
   try {
     UiCall call(*this);
-    if (!string)
-      return kInvalidArgument;
+    if (!string) return kInvalidArgument;
     std::string text;
     if (id == kBypassParamId) {
       text = kBypassTexts[valueNormalized > 0.5 ? 1 : 0];
@@ -98,8 +91,7 @@ tresult PLUGIN_API IPlugVST3::getParamStringByValue(ParamID id, ParamValue value
 tresult PLUGIN_API IPlugVST3::getParamValueByString(ParamID id, TChar* string, ParamValue& valueNormalized) {
   try {
     UiCall call(*this);
-    if (!string)
-      return kInvalidArgument;
+    if (!string) return kInvalidArgument;
     const std::string text = Utf16ToUtf8(string, kMaxHostTextUnits);
     if (id == kBypassParamId) {
       for (int i = 0; i < 2; ++i) {
@@ -111,11 +103,9 @@ tresult PLUGIN_API IPlugVST3::getParamValueByString(ParamID id, TChar* string, P
       return kResultFalse;
     }
     const IParam* param = ParamForId(id);
-    if (!param)
-      return kInvalidArgument;
+    if (!param) return kInvalidArgument;
     double value = 0.0;
-    if (!param->StringToValue(text.c_str(), value))
-      return kResultFalse;
+    if (!param->StringToValue(text.c_str(), value)) return kResultFalse;
     valueNormalized = param->ToNormalized(value);
     return kResultOk;
   } catch (...) {
@@ -124,22 +114,19 @@ tresult PLUGIN_API IPlugVST3::getParamValueByString(ParamID id, TChar* string, P
 }
 
 ParamValue PLUGIN_API IPlugVST3::normalizedParamToPlain(ParamID id, ParamValue valueNormalized) {
-  if (id == kBypassParamId)
-    return valueNormalized > 0.5 ? 1.0 : 0.0;
+  if (id == kBypassParamId) return valueNormalized > 0.5 ? 1.0 : 0.0;
   const IParam* param = ParamForId(id);
   return param ? param->FromNormalized(valueNormalized) : valueNormalized;
 }
 
 ParamValue PLUGIN_API IPlugVST3::plainParamToNormalized(ParamID id, ParamValue plainValue) {
-  if (id == kBypassParamId)
-    return plainValue > 0.5 ? 1.0 : 0.0;
+  if (id == kBypassParamId) return plainValue > 0.5 ? 1.0 : 0.0;
   const IParam* param = ParamForId(id);
   return param ? param->ToNormalized(plainValue) : plainValue;
 }
 
 ParamValue PLUGIN_API IPlugVST3::getParamNormalized(ParamID id) {
-  if (id == kBypassParamId)
-    return GetBypassed() ? 1.0 : 0.0;
+  if (id == kBypassParamId) return GetBypassed() ? 1.0 : 0.0;
   const IParam* param = ParamForId(id);
   return param ? param->GetNormalized() : 0.0;
 }
@@ -148,12 +135,10 @@ tresult PLUGIN_API IPlugVST3::setParamNormalized(ParamID id, ParamValue value) {
   try {
     UiCall call(*this);
     if (id == kBypassParamId) {
-      if (!std::isnan(value))
-        SetBypassed(value > 0.5);
+      if (!std::isnan(value)) SetBypassed(value > 0.5);
       return kResultOk;
     }
-    if (!ParamForId(id))
-      return kResultFalse;
+    if (!ParamForId(id)) return kResultFalse;
     return SetParameterFromController(static_cast<int>(id), value) ? kResultOk : kResultFalse;
   } catch (...) {
     return kInternalError;
@@ -163,12 +148,9 @@ tresult PLUGIN_API IPlugVST3::setParamNormalized(ParamID id, ParamValue value) {
 tresult PLUGIN_API IPlugVST3::setComponentHandler(IComponentHandler* handler) {
   try {
     UiCall call(*this);
-    if (handler == mComponentHandler)
-      return kResultOk;
-    if (handler)
-      handler->addRef();
-    if (mComponentHandler)
-      mComponentHandler->release();
+    if (handler == mComponentHandler) return kResultOk;
+    if (handler) handler->addRef();
+    if (mComponentHandler) mComponentHandler->release();
     mComponentHandler = handler;
     return kResultOk;
   } catch (...) {
@@ -180,8 +162,7 @@ IPlugView* PLUGIN_API IPlugVST3::createView(FIDString name) {
   try {
     UiCall call(*this);
     // One view at a time, and only the editor.
-    if (!GetConfig().plugHasUI || mView || !name || std::strcmp(name, "editor") != 0)
-      return nullptr;
+    if (!GetConfig().plugHasUI || mView || !name || std::strcmp(name, "editor") != 0) return nullptr;
     mView = new vst3::EditorView(*this);
     return mView;
   } catch (...) {

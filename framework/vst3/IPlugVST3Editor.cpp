@@ -11,7 +11,9 @@ double IPlugVST3::GetParamNormalized(int paramIdx) const { return GetParam(param
 
 double IPlugVST3::GetParamDefaultNormalized(int paramIdx) const { return GetParam(paramIdx)->GetDefault(true); }
 
-double IPlugVST3::ParamToNormalized(int paramIdx, double value) const { return GetParam(paramIdx)->ToNormalized(value); }
+double IPlugVST3::ParamToNormalized(int paramIdx, double value) const {
+  return GetParam(paramIdx)->ToNormalized(value);
+}
 
 double IPlugVST3::ParamFromNormalized(int paramIdx, double normalized) const {
   return GetParam(paramIdx)->FromNormalized(normalized);
@@ -61,10 +63,9 @@ void IPlugVST3::SendParameterValueFromDelegate(int idx, double value, bool norma
 
 bool IPlugVST3::ConstrainEditorResize(int& width, int& height) const {
   const Config& config = GetConfig();
-  if (config.plugMaxWidth <= 0 || config.plugMaxHeight <= 0)
-    return true;
-  const bool inside = width >= config.plugMinWidth && width <= config.plugMaxWidth &&
-                      height >= config.plugMinHeight && height <= config.plugMaxHeight;
+  if (config.plugMaxWidth <= 0 || config.plugMaxHeight <= 0) return true;
+  const bool inside = width >= config.plugMinWidth && width <= config.plugMaxWidth && height >= config.plugMinHeight &&
+                      height <= config.plugMaxHeight;
   width = std::clamp(width, config.plugMinWidth, config.plugMaxWidth);
   height = std::clamp(height, config.plugMinHeight, config.plugMaxHeight);
   return inside;
@@ -75,8 +76,7 @@ bool IPlugVST3::ResizeHostView(int physWidth, int physHeight) {
 }
 
 void IPlugVST3::EditorViewGone(vst3::EditorView* view) {
-  if (mView == view)
-    mView = nullptr;
+  if (mView == view) mView = nullptr;
 }
 
 } // namespace iplug

@@ -27,11 +27,10 @@ int ChannelCount(SpeakerArrangement arrangement) {
   return arrangement == SpeakerArr::kMono ? 1 : arrangement == SpeakerArr::kStereo ? 2 : 0;
 }
 
-SpeakerArrangement ArrangementFor(int channels) {
-  return channels == 1 ? SpeakerArr::kMono : SpeakerArr::kStereo;
-}
+SpeakerArrangement ArrangementFor(int channels) { return channels == 1 ? SpeakerArr::kMono : SpeakerArr::kStereo; }
 
-template <typename SampleType> SampleType** BusChannels(AudioBusBuffers& bus) {
+template <typename SampleType>
+SampleType** BusChannels(AudioBusBuffers& bus) {
   if constexpr (std::is_same_v<SampleType, float>)
     return bus.channelBuffers32;
   else
@@ -42,8 +41,7 @@ template <typename SampleType> SampleType** BusChannels(AudioBusBuffers& bus) {
 template <typename SampleType>
 void CopyInputToOutput(SampleType** in, int nIn, SampleType** out, int nOut, int nFrames) {
   for (int c = 0; c < nOut; ++c) {
-    if (!out[c])
-      continue;
+    if (!out[c]) continue;
     const SampleType* src = c < nIn ? in[c] : nIn > 0 ? in[0] : nullptr;
     if (!src)
       std::fill(out[c], out[c] + nFrames, SampleType(0));
@@ -53,7 +51,8 @@ void CopyInputToOutput(SampleType** in, int nIn, SampleType** out, int nOut, int
 }
 
 // Bit c set for every channel c that holds only zeros; channels without a buffer count as not silent.
-template <typename SampleType> uint64 SilentChannels(SampleType** channels, int nChannels, int nFrames) {
+template <typename SampleType>
+uint64 SilentChannels(SampleType** channels, int nChannels, int nFrames) {
   uint64 flags = 0;
   for (int c = 0; c < nChannels && c < 64; ++c) {
     const SampleType* channel = channels[c];
@@ -69,8 +68,7 @@ tresult PLUGIN_API IPlugVST3::setBusArrangements(SpeakerArrangement* inputs, int
                                                  int32 numOuts) {
   try {
     UiCall call(*this);
-    if (mActive || numIns != 1 || numOuts != 1 || !inputs || !outputs)
-      return kResultFalse;
+    if (mActive || numIns != 1 || numOuts != 1 || !inputs || !outputs) return kResultFalse;
     const int in = ChannelCount(inputs[0]), out = ChannelCount(outputs[0]);
     if (IsChannelIOSupported(in, out)) {
       mInputChannels = in;
@@ -94,8 +92,7 @@ tresult PLUGIN_API IPlugVST3::setBusArrangements(SpeakerArrangement* inputs, int
 tresult PLUGIN_API IPlugVST3::getBusArrangement(BusDirection dir, int32 index, SpeakerArrangement& arr) {
   try {
     UiCall call(*this);
-    if (index != 0 || (dir != kInput && dir != kOutput))
-      return kInvalidArgument;
+    if (index != 0 || (dir != kInput && dir != kOutput)) return kInvalidArgument;
     arr = ArrangementFor(dir == kInput ? mInputChannels.load() : mOutputChannels.load());
     return kResultOk;
   } catch (...) {
@@ -107,24 +104,17 @@ tresult PLUGIN_API IPlugVST3::canProcessSampleSize(int32 symbolicSampleSize) {
   return symbolicSampleSize == kSample32 || symbolicSampleSize == kSample64 ? kResultTrue : kResultFalse;
 }
 
-uint32 PLUGIN_API IPlugVST3::getLatencySamples() {
-  return static_cast<uint32>(std::max(0, GetLatency()));
-}
+uint32 PLUGIN_API IPlugVST3::getLatencySamples() { return static_cast<uint32>(std::max(0, GetLatency())); }
 
 // A feedback delay rings long after its input stops; a finite tail would let hosts cut the echoes.
-uint32 PLUGIN_API IPlugVST3::getTailSamples() {
-  return kInfiniteTail;
-}
+uint32 PLUGIN_API IPlugVST3::getTailSamples() { return kInfiniteTail; }
 
 tresult PLUGIN_API IPlugVST3::setupProcessing(ProcessSetup& setup) {
   try {
     UiCall call(*this);
-    if (mActive)
-      return kResultFalse;
-    if (setup.symbolicSampleSize != kSample32 && setup.symbolicSampleSize != kSample64)
-      return kResultFalse;
-    if (!(setup.sampleRate >= kMinSampleRate && setup.sampleRate <= kMaxSampleRate))
-      return kResultFalse;
+    if (mActive) return kResultFalse;
+    if (setup.symbolicSampleSize != kSample32 && setup.symbolicSampleSize != kSample64) return kResultFalse;
+    if (!(setup.sampleRate >= kMinSampleRate && setup.sampleRate <= kMaxSampleRate)) return kResultFalse;
     PrepareScratchBuffers(std::clamp(setup.maxSamplesPerBlock, 1, kMaxScratchFrames));
     SetSampleRate(setup.sampleRate);
     SetBlockSize(std::max(0, setup.maxSamplesPerBlock));
@@ -162,8 +152,7 @@ void IPlugVST3::PrepareScratchBuffers(int maxFrames) {
 
 tresult PLUGIN_API IPlugVST3::setProcessing(TBool state) {
   try {
-    if (!state && !mSetUpFailed)
-      OnReset();
+    if (!state && !mSetUpFailed) OnReset();
     return kResultOk;
   } catch (...) {
     return kInternalError;
@@ -171,19 +160,16 @@ tresult PLUGIN_API IPlugVST3::setProcessing(TBool state) {
 }
 
 void IPlugVST3::ApplyParameterChanges(IParameterChanges* changes) {
-  if (!changes)
-    return;
+  if (!changes) return;
   const int32 count = changes->getParameterCount();
   for (int32 i = 0; i < count; ++i) {
     IParamValueQueue* queue = changes->getParameterData(i);
-    if (!queue)
-      continue;
+    if (!queue) continue;
     const int32 points = queue->getPointCount();
     int32 offset = 0;
     ParamValue value = 0.0;
     // Only the last point of the block counts.
-    if (points <= 0 || queue->getPoint(points - 1, offset, value) != kResultOk || std::isnan(value))
-      continue;
+    if (points <= 0 || queue->getPoint(points - 1, offset, value) != kResultOk || std::isnan(value)) continue;
     const ParamID id = queue->getParameterId();
     if (id == kBypassParamId)
       SetBypassed(value > 0.5);
@@ -212,7 +198,8 @@ tresult PLUGIN_API IPlugVST3::process(ProcessData& data) {
   }
 }
 
-template <typename SampleType> void IPlugVST3::ProcessAudio(ProcessData& data, int nFrames) {
+template <typename SampleType>
+void IPlugVST3::ProcessAudio(ProcessData& data, int nFrames) {
   const int maxIn = MaxNChannels(ERoute::kInput), maxOut = MaxNChannels(ERoute::kOutput);
   // Trust the counts, never the pointers: flush calls may pass buses with nothing behind them.
   AudioBusBuffers* inBus = data.numInputs > 0 ? data.inputs : nullptr;
@@ -222,8 +209,7 @@ template <typename SampleType> void IPlugVST3::ProcessAudio(ProcessData& data, i
   const int nIn = in ? std::clamp(inBus->numChannels, 0, maxIn) : 0;
   const int nOut = out ? std::clamp(outBus->numChannels, 0, maxOut) : 0;
   SetChannelConnections(nIn, nOut);
-  if (outBus)
-    outBus->silenceFlags = 0;
+  if (outBus) outBus->silenceFlags = 0;
 
   if (GetBypassed() || mSetUpFailed) {
     CopyInputToOutput(in, nIn, out, nOut, nFrames);
@@ -233,8 +219,7 @@ template <typename SampleType> void IPlugVST3::ProcessAudio(ProcessData& data, i
     const ScopedFlushToZero flushToZero;
     ProcessInPieces(in, nIn, out, nOut, nFrames);
   }
-  if (outBus)
-    outBus->silenceFlags = SilentChannels(out, nOut, nFrames);
+  if (outBus) outBus->silenceFlags = SilentChannels(out, nOut, nFrames);
 }
 
 template <typename SampleType>

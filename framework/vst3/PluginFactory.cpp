@@ -15,18 +15,20 @@ using namespace Steinberg;
 namespace {
 
 // Copies into a zero-filled fixed-size field, always leaving a terminator.
-template <size_t N> void CopyText(char8 (&field)[N], const char* text) {
+template <size_t N>
+void CopyText(char8 (&field)[N], const char* text) {
   std::memset(field, 0, N);
-  if (text)
-    std::strncpy(field, text, N - 1);
+  if (text) std::strncpy(field, text, N - 1);
 }
 
-template <size_t N> void CopyText(char16 (&field)[N], const char* text) {
+template <size_t N>
+void CopyText(char16 (&field)[N], const char* text) {
   std::memset(field, 0, sizeof(field));
   CopyUtf8ToUtf16(text ? text : "", field, N);
 }
 
-template <typename ClassInfo> void FillBasicClassInfo(const ClassDescription& entry, ClassInfo& info) {
+template <typename ClassInfo>
+void FillBasicClassInfo(const ClassDescription& entry, ClassInfo& info) {
   std::memcpy(info.cid, entry.classId.Data(), sizeof(TUID));
   info.cardinality = entry.cardinality;
   CopyText(info.category, entry.category);
@@ -34,7 +36,8 @@ template <typename ClassInfo> void FillBasicClassInfo(const ClassDescription& en
 }
 
 // The extended record comes with 8-bit (PClassInfo2) and 16-bit (PClassInfoW) texts, same fields.
-template <typename ClassInfo> void FillExtendedClassInfo(const ClassDescription& entry, ClassInfo& info) {
+template <typename ClassInfo>
+void FillExtendedClassInfo(const ClassDescription& entry, ClassInfo& info) {
   FillBasicClassInfo(entry, info);
   info.classFlags = entry.classFlags;
   CopyText(info.subCategories, entry.subCategories);
@@ -49,8 +52,7 @@ PluginFactory::PluginFactory(const FactoryDescription& factory, const ClassDescr
     : mFactory(factory), mClass(classInfo) {}
 
 tresult PLUGIN_API PluginFactory::queryInterface(const TUID iid, void** obj) {
-  if (!obj)
-    return kInvalidArgument;
+  if (!obj) return kInvalidArgument;
   if (FUnknown::kIid.Matches(iid) || IPluginFactory::kIid.Matches(iid) || IPluginFactory2::kIid.Matches(iid) ||
       IPluginFactory3::kIid.Matches(iid)) {
     *obj = static_cast<IPluginFactory3*>(this);
@@ -61,9 +63,7 @@ tresult PLUGIN_API PluginFactory::queryInterface(const TUID iid, void** obj) {
   return kNoInterface;
 }
 
-uint32 PLUGIN_API PluginFactory::addRef() {
-  return ++mRefCount;
-}
+uint32 PLUGIN_API PluginFactory::addRef() { return ++mRefCount; }
 
 uint32 PLUGIN_API PluginFactory::release() {
   uint32 count = mRefCount.load();
@@ -74,8 +74,7 @@ uint32 PLUGIN_API PluginFactory::release() {
 }
 
 tresult PLUGIN_API PluginFactory::getFactoryInfo(PFactoryInfo* info) {
-  if (!info)
-    return kInvalidArgument;
+  if (!info) return kInvalidArgument;
   CopyText(info->vendor, mFactory.vendor);
   CopyText(info->url, mFactory.url);
   CopyText(info->email, mFactory.email);
@@ -83,46 +82,37 @@ tresult PLUGIN_API PluginFactory::getFactoryInfo(PFactoryInfo* info) {
   return kResultOk;
 }
 
-int32 PLUGIN_API PluginFactory::countClasses() {
-  return 1;
-}
+int32 PLUGIN_API PluginFactory::countClasses() { return 1; }
 
 tresult PLUGIN_API PluginFactory::getClassInfo(int32 index, PClassInfo* info) {
-  if (index != 0 || !info)
-    return kInvalidArgument;
+  if (index != 0 || !info) return kInvalidArgument;
   FillBasicClassInfo(mClass, *info);
   return kResultOk;
 }
 
 tresult PLUGIN_API PluginFactory::getClassInfo2(int32 index, PClassInfo2* info) {
-  if (index != 0 || !info)
-    return kInvalidArgument;
+  if (index != 0 || !info) return kInvalidArgument;
   FillExtendedClassInfo(mClass, *info);
   return kResultOk;
 }
 
 tresult PLUGIN_API PluginFactory::getClassInfoUnicode(int32 index, PClassInfoW* info) {
-  if (index != 0 || !info)
-    return kInvalidArgument;
+  if (index != 0 || !info) return kInvalidArgument;
   FillExtendedClassInfo(mClass, *info);
   return kResultOk;
 }
 
 tresult PLUGIN_API PluginFactory::createInstance(FIDString cid, FIDString iid, void** obj) {
-  if (!obj)
-    return kInvalidArgument;
+  if (!obj) return kInvalidArgument;
   *obj = nullptr;
-  if (!cid || !iid || !mClass.classId.Matches(cid))
-    return kNoInterface;
+  if (!cid || !iid || !mClass.classId.Matches(cid)) return kNoInterface;
   try {
     std::lock_guard lock(UiLock());
     FUnknown* instance = mClass.create(nullptr);
-    if (!instance)
-      return kNoInterface;
+    if (!instance) return kNoInterface;
     const tresult result = instance->queryInterface(iid, obj);
     instance->release();
-    if (result != kResultOk)
-      *obj = nullptr;
+    if (result != kResultOk) *obj = nullptr;
     return result == kResultOk ? kResultOk : kNoInterface;
   } catch (...) {
     *obj = nullptr;
@@ -131,8 +121,6 @@ tresult PLUGIN_API PluginFactory::createInstance(FIDString cid, FIDString iid, v
 }
 
 // Nothing here needs the host's module-wide context; answering "ok" keeps hosts content.
-tresult PLUGIN_API PluginFactory::setHostContext(FUnknown*) {
-  return kResultOk;
-}
+tresult PLUGIN_API PluginFactory::setHostContext(FUnknown*) { return kResultOk; }
 
 } // namespace iplug::vst3

@@ -25,19 +25,15 @@ bool ReadWholeStream(IBStream& stream, IByteChunk& chunk) {
   chunk.Clear();
   // A stream that says it holds too much is refused before a byte of it is read.
   const int64 remaining = RemainingBytes(stream);
-  if (remaining > kMaxStateBytes)
-    return false;
+  if (remaining > kMaxStateBytes) return false;
   uint8_t block[4096];
   while (true) {
     int32 read = 0;
     const tresult result = stream.read(block, sizeof(block), &read);
     // Some hosts answer "false" at the end of their data instead of reading 0 bytes.
-    if (read <= 0 || read > static_cast<int32>(sizeof(block)))
-      return result == kResultOk || result == kResultFalse;
-    if (chunk.Size() + static_cast<int64_t>(read) > kMaxStateBytes)
-      return false;
-    if (chunk.PutBytes(block, read) < 0)
-      return false;
+    if (read <= 0 || read > static_cast<int32>(sizeof(block))) return result == kResultOk || result == kResultFalse;
+    if (chunk.Size() + static_cast<int64_t>(read) > kMaxStateBytes) return false;
+    if (chunk.PutBytes(block, read) < 0) return false;
   }
 }
 

@@ -51,7 +51,8 @@ public:
 protected:
   void InformHostOfBeginEdit(int idx) override { mHostLog.push_back("begin " + std::to_string(idx)); }
   void InformHostOfPerformEdit(int idx, double normalized) override {
-    mHostLog.push_back("perform " + std::to_string(idx) + " " + iplug::FormatFixed(ParamFromNormalized(idx, normalized), 2));
+    mHostLog.push_back("perform " + std::to_string(idx) + " " +
+                       iplug::FormatFixed(ParamFromNormalized(idx, normalized), 2));
   }
   void InformHostOfEndEdit(int idx) override { mHostLog.push_back("end " + std::to_string(idx)); }
   bool ResizeHostView(int width, int height) override {
@@ -73,8 +74,16 @@ protected:
     mGraphics.AttachPanelBackground(iplug::igraphics::COLOR_TRANSPARENT);
   }
 
-  static iplug::igraphics::IMouseMod Left() { iplug::igraphics::IMouseMod m; m.L = true; return m; }
-  static iplug::igraphics::IMouseMod Right() { iplug::igraphics::IMouseMod m; m.R = true; return m; }
+  static iplug::igraphics::IMouseMod Left() {
+    iplug::igraphics::IMouseMod m;
+    m.L = true;
+    return m;
+  }
+  static iplug::igraphics::IMouseMod Right() {
+    iplug::igraphics::IMouseMod m;
+    m.R = true;
+    return m;
+  }
 
   // A press and release at one point (logical pixels at scale 1).
   void Click(float x, float y, const iplug::igraphics::IMouseMod& mod = Left()) {
@@ -97,7 +106,8 @@ protected:
     key.key = which;
     mGraphics.DispatchKeyDown(key);
   }
-  template <typename Control> Control* Attach(Control* control) {
+  template <typename Control>
+  Control* Attach(Control* control) {
     mGraphics.AttachControl(control);
     mPlug.SendCurrentParamValuesFromDelegate();
     return control;

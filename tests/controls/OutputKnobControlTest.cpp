@@ -14,9 +14,13 @@ namespace {
 using namespace iplug::igraphics;
 using pelloquine::controls::OutputKnobControl;
 
-const IVStyle kKnobStyle = DEFAULT_STYLE.WithDrawFrame(false).WithDrawShadows(false).WithWidgetFrac(0.92f)
-                               .WithColor(kBG, COLOR_TRANSPARENT).WithColor(kFG, IColor(255, 19, 19, 19))
-                               .WithColor(kFR, kWhite).WithColor(kX1, kAccent);
+const IVStyle kKnobStyle = DEFAULT_STYLE.WithDrawFrame(false)
+                               .WithDrawShadows(false)
+                               .WithWidgetFrac(0.92f)
+                               .WithColor(kBG, COLOR_TRANSPARENT)
+                               .WithColor(kFG, IColor(255, 19, 19, 19))
+                               .WithColor(kFR, kWhite)
+                               .WithColor(kX1, kAccent);
 const IColor kBubbleFill(255, 30, 30, 30);
 const IText kBubbleText(12.5f, kWhite, "Roboto-Regular");
 const OutputKnobControl::Style kStyle{IColor(36, 250, 250, 250), kBubbleFill, IColor(36, 250, 250, 250), kBubbleText,
@@ -89,8 +93,13 @@ TEST_F(OutputKnob, TheBubbleShowsTheGainWhileTheMouseIsOverTheKnob) {
     double gainDb;
     const char* text;
   };
-  for (const Case& c : {Case{-3, "\xE2\x88\x92" "3.0 dB"}, Case{6, "+6.0 dB"}, Case{0.04, "0.0 dB"},
-                        Case{-0.04, "0.0 dB"}, Case{-24, "\xE2\x88\x92" "24.0 dB"}}) {
+  for (const Case& c : {Case{-3,
+                             "\xE2\x88\x92"
+                             "3.0 dB"},
+                        Case{6, "+6.0 dB"}, Case{0.04, "0.0 dB"}, Case{-0.04, "0.0 dB"},
+                        Case{-24,
+                             "\xE2\x88\x92"
+                             "24.0 dB"}}) {
     mPlug.SetValue(kOutput, c.gainDb);
     Hover();
     ASSERT_TRUE(BubbleShown()) << c.gainDb;
@@ -139,16 +148,14 @@ TEST_F(OutputKnob, AltClickReturnsToZeroAndTheMotionAfterItMovesNothing) {
   alt.A = true;
   mTimeMs += 1000;
   mGraphics.DispatchMouseDown(kWidgetX, kWidgetY, alt, mTimeMs);
-  for (int i = 1; i <= 20; ++i)
-    mGraphics.DispatchMouseMove(kWidgetX, kWidgetY - i, alt);
+  for (int i = 1; i <= 20; ++i) mGraphics.DispatchMouseMove(kWidgetX, kWidgetY - i, alt);
   mGraphics.DispatchMouseUp(kWidgetX, kWidgetY - 20, alt);
   EXPECT_DOUBLE_EQ(mPlug.Value(kOutput), 0);
   const Log log = mPlug.TakeHostLog();
   ASSERT_GE(log.size(), 3u);
   EXPECT_EQ(log.front(), "begin 18");
   EXPECT_EQ(log.back(), "end 18");
-  for (size_t i = 1; i + 1 < log.size(); ++i)
-    EXPECT_EQ(log[i], "perform 18 0.00");
+  for (size_t i = 1; i + 1 < log.size(); ++i) EXPECT_EQ(log[i], "perform 18 0.00");
 }
 
 TEST_F(OutputKnob, ADoubleClickOpensAnEntryWithTheDisplayTextForATypedGain) {
@@ -162,7 +169,9 @@ TEST_F(OutputKnob, ADoubleClickOpensAnEntryWithTheDisplayTextForATypedGain) {
 
   DoubleClick(kWidgetX, kWidgetY);
   mPlug.TakeHostLog();
-  Type("\xE2\x88\x92" "3");
+  Type(
+      "\xE2\x88\x92"
+      "3");
   Press(EKey::Return);
   EXPECT_DOUBLE_EQ(mPlug.Value(kOutput), -3);
   EXPECT_EQ(mPlug.TakeHostLog(), (Log{"begin 18", "perform 18 -3.00", "end 18"}));

@@ -59,7 +59,9 @@ protected:
     mGraphics.SetAllControlsDirty();
     mGraphics.TickFrame();
   }
-  testing::AssertionResult ValueReads(const std::string& text) { return TextDrawnAt(mGraphics, kValue, text, ValueBox()); }
+  testing::AssertionResult ValueReads(const std::string& text) {
+    return TextDrawnAt(mGraphics, kValue, text, ValueBox());
+  }
   int AlphaAt(float x, float y) { return PixelAt(mGraphics, static_cast<int>(x), static_cast<int>(y)).a; }
 
   ManualClock mClock;
@@ -70,12 +72,17 @@ protected:
 
 TEST_F(Meter, SilenceShowsTheTrackTicksCaptionAndMinusInfinity) {
   Make();
-  for (int i = 0; i < 10; ++i)
-    Tick(0.f, 0.f);
+  for (int i = 0; i < 10; ++i) Tick(0.f, 0.f);
   Draw();
   for (float y : {306.f, 320.f, 346.f}) // below the band: the track alone, no peak, RMS or hold
     EXPECT_EQ(AlphaAt(57, y), 18) << y;
-  const char* ticks[] = {"0", "\xE2\x88\x92" "12", "\xE2\x88\x92" "24", "\xE2\x88\x92" "36"};
+  const char* ticks[] = {"0",
+                         "\xE2\x88\x92"
+                         "12",
+                         "\xE2\x88\x92"
+                         "24",
+                         "\xE2\x88\x92"
+                         "36"};
   const int tickDb[] = {0, -12, -24, -36};
   for (int i = 0; i < 4; ++i) {
     const float yt = YOf(static_cast<float>(tickDb[i]));
@@ -113,8 +120,7 @@ TEST_F(Meter, ABandTooThinOrUpsideDownDrawsNoBracket) {
     Make(std::move(config));
     Tick(0.f, 0.f);
     Draw();
-    for (float y = 289; y < 306; ++y)
-      EXPECT_EQ(AlphaAt(71, y), 0) << band.first << ", " << band.second << " at " << y;
+    for (float y = 289; y < 306; ++y) EXPECT_EQ(AlphaAt(71, y), 0) << band.first << ", " << band.second << " at " << y;
     mGraphics.RemoveAllControls();
   }
 }
@@ -161,8 +167,8 @@ float AmplitudeForDb(float db) { return std::pow(10.f, db / 20.f); }
 
 TEST_F(Meter, TheHoldValueIsPrintedWithOneDecimal) {
   const std::pair<float, std::string> cases[] = {
-      {-0.04f, "0.0"}, {-0.06f, std::string(kMinus) + "0.1"}, {-59.4f, std::string(kMinus) + "59.4"},
-      {-59.6f, "-inf"}, {3.f, "3.0"},
+      {-0.04f, "0.0"}, {-0.06f, std::string(kMinus) + "0.1"}, {-59.4f, std::string(kMinus) + "59.4"}, {-59.6f, "-inf"},
+      {3.f, "3.0"},
   };
   for (const auto& [db, text] : cases) {
     Make();
@@ -177,11 +183,10 @@ TEST(MeterValueText, BoundariesCompareInSinglePrecisionAndIgnoreTheLocale) {
   const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
   std::setlocale(LC_NUMERIC, "de_DE.UTF-8"); // a decimal comma, where installed
   const std::pair<float, std::string> cases[] = {
-      {-0.04f, "0.0"},  {-0.05f, "0.0"},   {-0.06f, std::string(kMinus) + "0.1"}, {-0.f, "0.0"},
-      {-59.5f, "-inf"}, {-60.f, "-inf"},   {-59.4f, std::string(kMinus) + "59.4"}, {12.34f, "12.3"},
+      {-0.04f, "0.0"},  {-0.05f, "0.0"}, {-0.06f, std::string(kMinus) + "0.1"},  {-0.f, "0.0"},
+      {-59.5f, "-inf"}, {-60.f, "-inf"}, {-59.4f, std::string(kMinus) + "59.4"}, {12.34f, "12.3"},
   };
-  for (const auto& [db, text] : cases)
-    EXPECT_EQ(OutputMeterControl::HoldValueText(db), text) << db;
+  for (const auto& [db, text] : cases) EXPECT_EQ(OutputMeterControl::HoldValueText(db), text) << db;
   std::setlocale(LC_NUMERIC, previous.c_str());
 }
 
@@ -223,8 +228,7 @@ TEST_F(Meter, TheRmsBarIsSolidOverAFaintPeakBarAndSurvivesANonFiniteMeanSquare) 
   check("after an infinite mean square");
   Tick(1.f, std::numeric_limits<float>::quiet_NaN());
   Tick(1.f, -1.f);
-  for (int i = 0; i < 5; ++i)
-    Tick(1.f, 0.0625f);
+  for (int i = 0; i < 5; ++i) Tick(1.f, 0.0625f);
   check("after NaN, a negative value and more signal");
 }
 
@@ -232,8 +236,7 @@ TEST_F(Meter, WithoutRmsThePeakBarIsSolidAndTheMeanSquareIsIgnored) {
   OutputMeterControl::Config config = TapeConfig();
   config.showRms = false;
   Make(std::move(config));
-  for (int i = 0; i < 50; ++i)
-    Tick(0.25f, 0.0625f);
+  for (int i = 0; i < 50; ++i) Tick(0.25f, 0.0625f);
   Draw();
   EXPECT_GT(AlphaAt(57, 320), 225);
   EXPECT_EQ(AlphaAt(57, 306), 18) << "nothing above the -12 dB peak";

@@ -64,8 +64,7 @@ struct Presets {
     c.loadUserPreset = [this](const std::string& name) { Load(name, false); };
     c.savePresetAs = [this](const std::string& name) {
       log.push_back("save " + name);
-      if (std::find(user.begin(), user.end(), name) == user.end())
-        user.push_back(name);
+      if (std::find(user.begin(), user.end(), name) == user.end()) user.push_back(name);
       std::sort(user.begin(), user.end());
       current = name;
       currentIsFactory = false;
@@ -99,8 +98,7 @@ protected:
   PresetBarControl& Make(PresetBarControl::Callbacks callbacks, bool withSettings = true,
                          PresetBarControl::Style style = EditorStyle()) {
     PresetBarControl::OpenSettingsFunc settings;
-    if (withSettings)
-      settings = [this](const IRECT& r) { mSettingsOpenedAt.push_back(r); };
+    if (withSettings) settings = [this](const IRECT& r) { mSettingsOpenedAt.push_back(r); };
     mBar = new PresetBarControl(IRECT(0, 0, 1000, 32), std::move(style), std::move(callbacks), std::move(settings));
     Attach(mBar);
     return *mBar;
@@ -130,7 +128,8 @@ protected:
     const IRECT box = PartRect(Part::Name);
     const float pad = mBar->LayoutParts().pad;
     const IRECT nameRect(box.L + pad, box.T, box.R - pad, box.B);
-    return TextDrawnAt(mGraphics, Text(color), text, nameRect, kButton, IRECT(nameRect.L, box.T + 2, nameRect.R, box.B - 2));
+    return TextDrawnAt(mGraphics, Text(color), text, nameRect, kButton,
+                       IRECT(nameRect.L, box.T + 2, nameRect.R, box.B - 2));
   }
   testing::AssertionResult ButtonReads(Part part, const std::string& text, const IColor& color) {
     const IRECT r = PartRect(part);
@@ -157,8 +156,8 @@ TEST_F(Bar, PartsSitWhereTheEditorExpectsThem) {
     Part part;
     float l, r;
   } expected[] = {
-      {Part::Previous, 22.27f, 42.75f}, {Part::Name, 42.75f, 252.75f},   {Part::Next, 252.75f, 273.23f},
-      {Part::Save, 283.47f, 353.10f},   {Part::SaveAs, 356.37f, 426.01f}, {Part::Delete, 429.28f, 498.92f},
+      {Part::Previous, 22.27f, 42.75f},   {Part::Name, 42.75f, 252.75f},    {Part::Next, 252.75f, 273.23f},
+      {Part::Save, 283.47f, 353.10f},     {Part::SaveAs, 356.37f, 426.01f}, {Part::Delete, 429.28f, 498.92f},
       {Part::Settings, 957.05f, 977.53f},
   };
   for (const auto& e : expected) {
@@ -526,27 +525,22 @@ TEST_F(Bar, TheSettingsButtonOpensTheMenuAtItsRectangle) {
 // The plain way of fitting, one character at a time from the end, as a reference.
 std::string NaiveFit(const IGraphics& g, const IText& text, const std::string& name, float width) {
   IRECT r;
-  if (g.MeasureText(text, name.c_str(), r) <= width)
-    return name;
+  if (g.MeasureText(text, name.c_str(), r) <= width) return name;
   std::string copy = name;
   while (true) {
     size_t end = copy.size() - 1;
-    while (end > 0 && (static_cast<unsigned char>(copy[end]) & 0xC0) == 0x80)
-      --end;
+    while (end > 0 && (static_cast<unsigned char>(copy[end]) & 0xC0) == 0x80) --end;
     copy.erase(end);
     const std::string candidate = copy + "\xE2\x80\xA6";
-    if (g.MeasureText(text, candidate.c_str(), r) <= width || copy.empty())
-      return candidate;
+    if (g.MeasureText(text, candidate.c_str(), r) <= width || copy.empty()) return candidate;
   }
 }
 
 TEST_F(Bar, LongNamesShrinkByWholeCharactersAndKeepTheStar) {
   std::string umlauts;
-  for (int i = 0; i < 80; ++i)
-    umlauts += "\xC3\xBC"; // ü, two bytes each
+  for (int i = 0; i < 80; ++i) umlauts += "\xC3\xBC"; // ü, two bytes each
   std::string stray = "\x80\x80\xBF";
-  for (int i = 0; i < 60; ++i)
-    stray += "ab\xE2\x82\xAC"; // a euro sign after every two letters
+  for (int i = 0; i < 60; ++i) stray += "ab\xE2\x82\xAC"; // a euro sign after every two letters
   const std::string cases[] = {
       std::string(300, 'W'),
       "A long name for " + umlauts,
@@ -572,8 +566,7 @@ TEST_F(Bar, LongNamesShrinkByWholeCharactersAndKeepTheStar) {
 
 TEST_F(Bar, AMegabyteNameIsFittedLikeItsStart) {
   std::string huge;
-  while (huge.size() < (1u << 20))
-    huge += "Echo \xE2\x80\x94 ";
+  while (huge.size() < (1u << 20)) huge += "Echo \xE2\x80\x94 ";
   Make();
   mPresets.current = huge;
   mPresets.modified = true;

@@ -47,8 +47,7 @@ protected:
   void DragUp(float pixels, const IMouseMod& mod = Left()) {
     mTimeMs += 1000;
     mGraphics.DispatchMouseDown(kCentre, kCentre, mod, mTimeMs);
-    for (int i = 1; i <= static_cast<int>(pixels); ++i)
-      mGraphics.DispatchMouseMove(kCentre, kCentre - i, mod);
+    for (int i = 1; i <= static_cast<int>(pixels); ++i) mGraphics.DispatchMouseMove(kCentre, kCentre - i, mod);
     mGraphics.DispatchMouseUp(kCentre, kCentre - pixels, mod);
   }
   float mLevel = 0.f;
@@ -62,7 +61,7 @@ TEST_F(RingKnob, TheWholeSweepIsARingBehindTheValueArc) {
   EXPECT_EQ(valueSide.g, kAccent.G);
   EXPECT_EQ(trackSide.r, kTrack.R);
   EXPECT_GT(trackSide.a, 200);
-  EXPECT_EQ(below.a, 0); // the gap at the bottom of the sweep
+  EXPECT_EQ(below.a, 0);         // the gap at the bottom of the sweep
   EXPECT_EQ(At(90, 20.4f).a, 0); // no activity arc without an activity function
 }
 
@@ -120,7 +119,12 @@ TEST_F(RingKnob, DragsWheelsAndDoubleClicksReachTheHostInGestures) {
   ASSERT_GE(log.size(), 3u);
   EXPECT_EQ(log.front(), "begin 7");
   EXPECT_EQ(log.back(), "end 7");
-  DragUp(47.84f, [] { IMouseMod m; m.L = true; m.S = true; return m; }());
+  DragUp(47.84f, [] {
+    IMouseMod m;
+    m.L = true;
+    m.S = true;
+    return m;
+  }());
   EXPECT_NEAR(mPlug.Value(kFeedback), 30 + 0.55 * 95, 1.0);
   mPlug.TakeHostLog();
 
@@ -140,8 +144,7 @@ TEST_F(RingKnob, DragsWheelsAndDoubleClicksReachTheHostInGestures) {
 
 TEST_F(RingKnob, TheWheelStepsOneRowOnAList) {
   Add(kNoteL);
-  for (float notch : {1.f, 1.f, -1.f})
-    mGraphics.DispatchMouseWheel(kCentre, kCentre, IMouseMod{}, notch);
+  for (float notch : {1.f, 1.f, -1.f}) mGraphics.DispatchMouseWheel(kCentre, kCentre, IMouseMod{}, notch);
   EXPECT_DOUBLE_EQ(mPlug.Value(kNoteL), kDefaultNoteDivision + 1);
 }
 

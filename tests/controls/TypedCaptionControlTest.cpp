@@ -47,8 +47,10 @@ TEST_F(Caption, ShowsTheDisplayTextWithItsUnitAndTheEditorsMinus) {
     const char* shown;
   };
   for (const Case& c : {Case{kFeedback, 30, "30.0 %"}, Case{kLowCut, 20, "Off"}, Case{kWidth, 0, "0"},
-                        Case{kDrive, -3, "\xE2\x88\x92" "3.0 dB"}, Case{kTimeL, 250.5, "250.5 ms"},
-                        Case{kDuck, 0, "Off"}, Case{kDuck, 0.5, "0.5 dB"}}) {
+                        Case{kDrive, -3,
+                             "\xE2\x88\x92"
+                             "3.0 dB"},
+                        Case{kTimeL, 250.5, "250.5 ms"}, Case{kDuck, 0, "Off"}, Case{kDuck, 0.5, "0.5 dB"}}) {
     RecordingCaption* caption = Add(c.param);
     mPlug.SetValue(c.param, c.value);
     EXPECT_EQ(Drawn(*caption), c.shown) << c.param;
@@ -85,11 +87,17 @@ TEST_F(Caption, AClickOpensAnEntryWithTheDisplayTextAndEnterAppliesTheTypedValue
 TEST_F(Caption, TheEntryTakesTheEditorsMinusAndADecimalComma) {
   RecordingCaption* caption = Add(kDrive);
   Click(140, 207);
-  Type("\xE2\x88\x92" "12,5 dB");
+  Type(
+      "\xE2\x88\x92"
+      "12,5 dB");
   Press(EKey::Return);
-  EXPECT_EQ(caption->mDelivered.back(), "\xE2\x88\x92" "12,5 dB");
+  EXPECT_EQ(caption->mDelivered.back(),
+            "\xE2\x88\x92"
+            "12,5 dB");
   EXPECT_DOUBLE_EQ(mPlug.Value(kDrive), -12.5);
-  EXPECT_EQ(Drawn(*caption), "\xE2\x88\x92" "12.5 dB");
+  EXPECT_EQ(Drawn(*caption),
+            "\xE2\x88\x92"
+            "12.5 dB");
 }
 
 TEST_F(Caption, TextWithoutANumberChangesNothing) {

@@ -26,7 +26,9 @@ struct ParseCase {
 TEST(ParseTypedValue, ReadsNumbersAsPeopleTypeThem) {
   const ParseCase cases[] = {
       {"  -12.5 dB", -12.5},
-      {"\xE2\x88\x92" "3", -3},
+      {"\xE2\x88\x92"
+       "3",
+       -3},
       {"- 3", -3},
       {"+7", 7},
       {"1,5", 1.5},
@@ -55,12 +57,20 @@ TEST(ParseTypedValue, ReadsNumbersAsPeopleTypeThem) {
       {"--5", std::nullopt},
       {"k", std::nullopt, true},
       // Bytes of 0x80 and above are neither blanks nor digits, and a cut-off minus sign is no sign.
-      {"\xC2\xA0" "5", std::nullopt},
-      {"\xA0" "5", std::nullopt},
+      {"\xC2\xA0"
+       "5",
+       std::nullopt},
+      {"\xA0"
+       "5",
+       std::nullopt},
       {"\xB2", std::nullopt},
-      {"\xFF" "5", std::nullopt},
+      {"\xFF"
+       "5",
+       std::nullopt},
       {"\xE2\x88", std::nullopt},
-      {"5\xC2\xA0" "dB", 5},
+      {"5\xC2\xA0"
+       "dB",
+       5},
   };
   for (const ParseCase& c : cases) {
     const std::optional<double> value = ParseTypedValue(c.text, c.min, c.max, c.kilo);
@@ -93,7 +103,10 @@ TEST_F(ApplyTyped, SetsTheParameterInOneGestureAndEveryBoundControlShowsIt) {
   EXPECT_DOUBLE_EQ(mOtherKnob->GetValue(), 1.0);
   EXPECT_TRUE(mOtherKnob->IsDirty());
 
-  EXPECT_TRUE(ApplyTypedValue(mKnob, kDrive, "\xE2\x88\x92" "12,5 dB", false));
+  EXPECT_TRUE(ApplyTypedValue(mKnob, kDrive,
+                              "\xE2\x88\x92"
+                              "12,5 dB",
+                              false));
   EXPECT_DOUBLE_EQ(mPlug.Value(kDrive), -12.5);
   EXPECT_EQ(mPlug.TakeHostLog(), (Log{"begin 9", "perform 9 -12.50", "end 9"}));
 }

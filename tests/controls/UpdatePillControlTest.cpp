@@ -90,13 +90,12 @@ TEST_F(UpdatePillTest, AnAnnouncedVersionShowsARightAlignedPill) {
   EXPECT_TRUE(Near(PixelAt(mGraphics, left + 2, 62), kFill));
   EXPECT_TRUE(Near(PixelAt(mGraphics, 853, 51), kFill));
   EXPECT_TRUE(Near(PixelAt(mGraphics, left + 4, 50), kFill));
-  EXPECT_LT(PixelAt(mGraphics, left, 50).r, 100);                // cut by the corner
+  EXPECT_LT(PixelAt(mGraphics, left, 50).r, 100);                   // cut by the corner
   EXPECT_TRUE(Near(PixelAt(mGraphics, left + 8, 48), kBackground)); // above the box, inside the bounds
   EXPECT_TRUE(Near(PixelAt(mGraphics, left + 8, 75), kBackground));
   EXPECT_TRUE(Near(PixelAt(mGraphics, left - 2, 62), kBackground)); // left of the pill
   int dark = 0;
-  for (int x = left; x < 856; ++x)
-    dark += Ink(PixelAt(mGraphics, x, 62));
+  for (int x = left; x < 856; ++x) dark += Ink(PixelAt(mGraphics, x, 62));
   EXPECT_GT(dark, 5); // the label's strokes
 }
 
@@ -108,8 +107,7 @@ TEST_F(NothingAnnounced, DrawsNothingAndLetsEveryClickThrough) {
   EXPECT_TRUE(pill->GetPillRect().Empty());
   EXPECT_TRUE(mRects.empty());
   for (int x = 696; x < 856; x += 4)
-    for (int y = 47; y < 77; y += 4)
-      ASSERT_TRUE(Near(PixelAt(mGraphics, x, y), kBackground)) << x << "," << y;
+    for (int y = 47; y < 77; y += 4) ASSERT_TRUE(Near(PixelAt(mGraphics, x, y), kBackground)) << x << "," << y;
 
   mGraphics.DispatchMouseMove(840, 60, IMouseMod{});
   mGraphics.DispatchMouseDown(840, 60, Left(), 0);
@@ -125,10 +123,9 @@ TEST_F(UpdatePillTest, TheRightAndBottomEdgesAreOutsideThePill) {
   const struct {
     float x, y;
     bool hit;
-  } cases[] = {{r.L, r.T, true}, {855.9f, 76.9f, true}, {856, 60, false}, {800, 77, false}, {r.L - 0.1f, 60, false},
-               {800, 46.9f, false}};
-  for (const auto& c : cases)
-    EXPECT_EQ(pill->IsHit(c.x, c.y), c.hit) << c.x << "," << c.y;
+  } cases[] = {{r.L, r.T, true}, {855.9f, 76.9f, true},   {856, 60, false},
+               {800, 77, false}, {r.L - 0.1f, 60, false}, {800, 46.9f, false}};
+  for (const auto& c : cases) EXPECT_EQ(pill->IsHit(c.x, c.y), c.hit) << c.x << "," << c.y;
 }
 
 TEST_F(UpdatePillTest, AClickOpensTheAnnouncedPageThroughTheFramework) {

@@ -134,7 +134,7 @@ TEST(DelayEngine, PingPongAlternatesSidesAndScalesOncePerRoundTrip) {
   const double tL = 3000.0, tR = 5000.0, feedback = 0.5;
   DelayEngine engine = Prepared(Plain(tL / kFs, tR / kFs, feedback, EchoRouting::kPingPong));
   std::vector<double> inL(30000, 0.0), inR(30000, 0.0);
-  inL[static_cast<std::size_t>(kLatency)] = kTiny;  // the lines take the mono sum of the inputs
+  inL[static_cast<std::size_t>(kLatency)] = kTiny; // the lines take the mono sum of the inputs
   const Output out = RunFrames(engine, inL, inR);
 
   struct Expected {
@@ -142,7 +142,10 @@ TEST(DelayEngine, PingPongAlternatesSidesAndScalesOncePerRoundTrip) {
     double at, area;
   };
   const Expected echoes[] = {
-      {false, tL, 0.5}, {true, tL + tR, 0.5}, {false, 2 * tL + tR, 0.5 * feedback}, {true, 2 * tL + 2 * tR, 0.5 * feedback},
+      {false, tL, 0.5},
+      {true, tL + tR, 0.5},
+      {false, 2 * tL + tR, 0.5 * feedback},
+      {true, 2 * tL + 2 * tR, 0.5 * feedback},
   };
   for (const Expected& e : echoes) {
     SCOPED_TRACE(e.at);
@@ -187,14 +190,15 @@ Modulation MeasureModulation(double wobble) {
   EngineSettings settings = Plain(0.1, 0.1, 0.0);
   settings.wobble = wobble;
   DelayEngine engine = Prepared(settings);
-  const double freqHz = 4800.0;  // 10 samples per period
+  const double freqHz = 4800.0; // 10 samples per period
   const std::vector<double> tone = qm::test::Sine(freqHz, kFs, static_cast<std::size_t>(1.5 * kFs), 0.5);
   const Output out = RunFrames(engine, tone, tone);
 
   double minDb = 1e9, maxDb = -1e9, minPhase = 1e9, maxPhase = -1e9;
   for (std::size_t n = static_cast<std::size_t>(0.2 * kFs); n + 10 < out.left.size(); ++n) {
     std::complex<double> z = 0.0;
-    for (std::size_t k = n; k < n + 10; ++k) z += out.left[k] * std::polar(1.0, -2.0 * qm::test::kPi * freqHz * k / kFs);
+    for (std::size_t k = n; k < n + 10; ++k)
+      z += out.left[k] * std::polar(1.0, -2.0 * qm::test::kPi * freqHz * k / kFs);
     minDb = std::min(minDb, qm::test::Db(std::abs(z)));
     maxDb = std::max(maxDb, qm::test::Db(std::abs(z)));
     minPhase = std::min(minPhase, std::arg(z));
@@ -209,7 +213,8 @@ TEST(DelayEngine, WobbleSetsWowAndFlutterDepth) {
   struct Case {
     double wobble, usedWobble;
   };
-  for (const Case c : {Case{0.0, 0.0}, Case{1.0, 1.0}, Case{2.0, 2.0}, Case{3.0, 2.0}, Case{-1.0, 0.0}, Case{std::nan(""), 0.0}}) {
+  for (const Case c :
+       {Case{0.0, 0.0}, Case{1.0, 1.0}, Case{2.0, 2.0}, Case{3.0, 2.0}, Case{-1.0, 0.0}, Case{std::nan(""), 0.0}}) {
     SCOPED_TRACE(c.wobble);
     const Modulation m = MeasureModulation(c.wobble);
     EXPECT_NEAR(m.amplitudeSwingDb, 0.52 * c.usedWobble, 0.02);
@@ -234,8 +239,8 @@ TEST(DelayEngine, FeedbackOutsideItsRangeIsClamped) {
   struct Case {
     double feedback, secondEchoArea;
   };
-  for (const Case c : {Case{1.2, std::sqrt(0.95)}, Case{-0.1, 0.0}, Case{0.0, 0.0}, Case{std::nan(""), 0.0},
-                       Case{HUGE_VAL, 0.0}}) {
+  for (const Case c :
+       {Case{1.2, std::sqrt(0.95)}, Case{-0.1, 0.0}, Case{0.0, 0.0}, Case{std::nan(""), 0.0}, Case{HUGE_VAL, 0.0}}) {
     SCOPED_TRACE(c.feedback);
     DelayEngine engine = Prepared(Plain(0.01, 0.01, c.feedback));
     std::vector<double> in(1200, 0.0);
@@ -250,11 +255,9 @@ TEST(DelayEngine, DelayTimesAreClampedToWhatTheLinesHold) {
     double timeSec, sampleRate, expectedSec;
   };
   const Case cases[] = {
-      {0.0, 48000.0, 0.001},           // 1 ms is above the latency + 4 samples
-      {0.0, 8000.0, 35.0 / 8000.0},    // here latency + 4 samples is longer
-      {7.0, 48000.0, 6.0},
-      {std::nan(""), 48000.0, 0.001},
-      {0.75, 96000.0, 0.75},
+      {0.0, 48000.0, 0.001},        // 1 ms is above the latency + 4 samples
+      {0.0, 8000.0, 35.0 / 8000.0}, // here latency + 4 samples is longer
+      {7.0, 48000.0, 6.0},          {std::nan(""), 48000.0, 0.001}, {0.75, 96000.0, 0.75},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.timeSec << " s at " << c.sampleRate);
@@ -373,7 +376,7 @@ TEST(DelayEngine, EchoesNeverGrowOutOfSilence) {
     RunFrames(engine, burst, burst);
 
     const std::vector<double> peaks = SilentWindowPeaks(engine, 150.0, 10.0);
-    const double atLetGo = peaks[6];  // the window after about 60 s of silence
+    const double atLetGo = peaks[6]; // the window after about 60 s of silence
     for (std::size_t i = 7; i < peaks.size(); ++i) EXPECT_LE(peaks[i], atLetGo) << "window " << i;
     EXPECT_LT(peaks.back(), 1e-6);
   }
@@ -390,7 +393,7 @@ TEST(DelayEngine, BlocksPassOverSilenceExactlyAsFrameByFrame) {
       inR[n] = n % 2 == 0 ? 0.25 * inL[n] : 0.0;
     }
   }
-  EngineSettings toned = Plain(0.0503, 0.0731, 0.0);  // one echo per burst, read between samples
+  EngineSettings toned = Plain(0.0503, 0.0731, 0.0); // one echo per burst, read between samples
   toned.toneHz = 16000.0;
   toned.wobble = 1.5;
   EngineSettings pingPong = Plain(0.02, 0.03, 0.05, EchoRouting::kPingPong);
@@ -409,7 +412,7 @@ TEST(DelayEngine, BlocksPassOverSilenceExactlyAsFrameByFrame) {
       std::vector<double> outL(inL.size()), outR(inL.size()), expectedL, expectedR;
       for (std::size_t start = 0; start < inL.size(); start += 700) {
         const auto count = static_cast<std::int32_t>(std::min<std::size_t>(700, inL.size() - start));
-        if (start == 21000) {  // a glide of the wobble across silence
+        if (start == 21000) { // a glide of the wobble across silence
           EngineSettings changed = settings;
           changed.wobble = 0.5;
           frames.SetParams(changed);
@@ -430,7 +433,7 @@ TEST(DelayEngine, BlocksPassOverSilenceExactlyAsFrameByFrame) {
   }
 }
 
-}  // namespace
+} // namespace
 
 // The tail counts as gone only after input and echoes have stayed quiet for the whole reachable span
 // of the rings (6.05 s here); any audible frame starts the count again, and a reset clears it at once.
@@ -469,7 +472,7 @@ TEST(DelayEngine, BlocksLetTheTailDieAwayOnTheSameFrameAsFrameByFrame) {
     std::vector<double> in(static_cast<std::size_t>(12 * kFs), 0.0);
     in[100] = 0.5;
     DelayEngine frames = Prepared(settings);
-    std::size_t framesToDie = 0;  // frames processed when the tail has died away
+    std::size_t framesToDie = 0; // frames processed when the tail has died away
     for (std::size_t n = 0; n < in.size() && framesToDie == 0; ++n) {
       frames.ProcessFrame(in[n], in[n]);
       if (n >= 100 && frames.TailDiedAway()) framesToDie = n + 1;

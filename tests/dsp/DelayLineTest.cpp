@@ -45,7 +45,7 @@ TEST(DelayLine, ImpulseArrivesAtTheDelayWithCatmullRomWeights) {
     const std::vector<double> out = ReadThenPush(line, input);
 
     const double whole = std::floor(delay);
-    const double t = std::ceil(delay) - delay;  // the read sits delay samples back: 1 - frac(delay)
+    const double t = std::ceil(delay) - delay; // the read sits delay samples back: 1 - frac(delay)
     std::vector<double> expected(out.size(), 0.0);
     if (t == 0.0) {
       expected[static_cast<std::size_t>(whole)] = 1.0;
@@ -72,7 +72,7 @@ TEST(DelayLine, FractionalReadOfARampIsExact) {
 }
 
 TEST(DelayLine, ClearedHistoryReadsSilenceAndOnlyFreshSlotsCount) {
-  DelayLine line = MakeLine(1.5, 1000.0);  // 1 ms at 1 kHz is one sample, so 1.5 is kept
+  DelayLine line = MakeLine(1.5, 1000.0); // 1 ms at 1 kHz is one sample, so 1.5 is kept
   for (int i = 0; i < 5000; ++i) line.Push(0.7);
   line.ClearHistory();
   EXPECT_EQ(line.ReadCubic(0.0), 0.0);
@@ -131,7 +131,7 @@ TEST(DelayLine, UnrepresentableSamplesNeverEnterTheRing) {
 TEST(DelayLine, AddAtOverflowLeavesTheSlot) {
   DelayLine line = MakeLine(100.0);
   line.Push(3.0e38);
-  line.AddAt(1, 3.0e38);  // the float sum would be infinite
+  line.AddAt(1, 3.0e38); // the float sum would be infinite
   for (int i = 0; i < 99; ++i) line.Push(0.0);
   EXPECT_FLOAT_EQ(static_cast<float>(line.ReadCubic(0.0)), 3.0e38f);
 }
@@ -140,9 +140,9 @@ TEST(DelayLine, AddAtAddressesSlotsByAge) {
   DelayLine line = MakeLine(100.0);
   line.Push(0.125);
   line.Push(0.0);
-  line.AddAt(1, 0.5);             // the latest push
-  line.AddAt(kLength + 1, 0.25);  // the same slot, one lap further
-  line.AddAt(2, 1.0);             // the push before
+  line.AddAt(1, 0.5);            // the latest push
+  line.AddAt(kLength + 1, 0.25); // the same slot, one lap further
+  line.AddAt(2, 1.0);            // the push before
   for (int i = 0; i < 98; ++i) line.Push(0.0);
   const std::vector<double> out = ReadThenPush(line, std::vector<double>(2, 0.0));
   EXPECT_EQ(out[0], 1.125);
@@ -154,12 +154,12 @@ TEST(DelayLine, SetDelayClampsToWhatTheLineCanHold) {
     double delay, sampleRate, minDelay, length, expected;
   };
   const Case cases[] = {
-      {0.0, kFs, 0.0, 1e6, 48.0},              // below 1 ms
-      {10.0, kFs, 100.0, 1e6, 100.0},          // below the minimum
-      {7.0 * kFs, kFs, 35.0, 1e6, 288000.0},   // above 6 s
-      {5000.0, kFs, 35.0, 1000.0, 996.0},      // above what the ring holds
-      {10.0, kFs, 2000.0, 1000.0, 996.0},      // minimum above the upper bound: the upper bound wins
-      {std::nan(""), kFs, 35.0, 1e6, 48.0},    // not a number: the shortest delay
+      {0.0, kFs, 0.0, 1e6, 48.0},            // below 1 ms
+      {10.0, kFs, 100.0, 1e6, 100.0},        // below the minimum
+      {7.0 * kFs, kFs, 35.0, 1e6, 288000.0}, // above 6 s
+      {5000.0, kFs, 35.0, 1000.0, 996.0},    // above what the ring holds
+      {10.0, kFs, 2000.0, 1000.0, 996.0},    // minimum above the upper bound: the upper bound wins
+      {std::nan(""), kFs, 35.0, 1e6, 48.0},  // not a number: the shortest delay
       {12345.5, kFs, 35.0, 1e6, 12345.5},
   };
   for (const Case& c : cases) {
@@ -186,4 +186,4 @@ TEST(DelayLine, DelayGlidesWithATimeConstantOfTheNewDelayAndSettlesExactly) {
   EXPECT_EQ(line.Delay(), 200.0);
 }
 
-}  // namespace
+} // namespace

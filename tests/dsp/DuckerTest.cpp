@@ -43,12 +43,15 @@ TEST(Ducker, HoldsThenRecoversOverTheReleaseTime) {
     for (int n = 0; n < 4800; ++n) d.Process(0.5);
     // The trigger lasts until the 50 ms peak decay falls under a tenth of the 3 s envelope,
     // ln 10 / (1/2400 - 1/144000) = 5620 samples, then the gain stays down for the 100 ms hold.
-    const int held = SamplesUntil(d, 0.0, [](double g) { return g > -11.99; }, 48000);
-    EXPECT_NEAR(held, 5620 + 4800, 40);  // plus the first steps of the recovery
+    const int held = SamplesUntil(
+        d, 0.0, [](double g) { return g > -11.99; }, 48000);
+    EXPECT_NEAR(held, 5620 + 4800, 40); // plus the first steps of the recovery
     // Recovery with a third of the release time: 95 % of the way back after the release time.
-    const int recovered = SamplesUntil(d, 0.0, [](double g) { return g > -12.0 * std::exp(-3.0); }, 200000);
+    const int recovered = SamplesUntil(
+        d, 0.0, [](double g) { return g > -12.0 * std::exp(-3.0); }, 200000);
     EXPECT_NEAR(recovered, c.usedMs * 48.0, c.usedMs * 0.5);
-    SamplesUntil(d, 0.0, [](double g) { return g == 0.0; }, 400000);
+    SamplesUntil(
+        d, 0.0, [](double g) { return g == 0.0; }, 400000);
     EXPECT_EQ(d.Process(0.0), 1.0);
   }
 }
@@ -68,8 +71,10 @@ TEST(Ducker, DepthZeroIsIdleAndTurningItDownLetsTheGainRecover) {
   Ducker d = Prepared(12.0, 50.0);
   for (int n = 0; n < 4800; ++n) d.Process(0.5);
   d.SetParams(0.0, 50.0);
-  EXPECT_LT(d.Process(0.5), 1.0);  // no new trigger, but the gain comes back gradually
-  EXPECT_GT(SamplesUntil(d, 0.5, [](double g) { return g == 0.0; }, 96000), 0);
+  EXPECT_LT(d.Process(0.5), 1.0); // no new trigger, but the gain comes back gradually
+  EXPECT_GT(SamplesUntil(
+                d, 0.5, [](double g) { return g == 0.0; }, 96000),
+            0);
   EXPECT_EQ(d.Process(0.5), 1.0);
 }
 
@@ -84,4 +89,4 @@ TEST(Ducker, BadRatesCountAs48k) {
   }
 }
 
-}  // namespace
+} // namespace

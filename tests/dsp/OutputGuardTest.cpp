@@ -33,7 +33,7 @@ TEST(OutputGuard, UnrepresentableOutputIsReplacedByTheDryInput) {
     OutputGuard guard = Prepared(2, 8);
     Block io({1, 2, 3, 4}, {-1, -2, -3, -4});
     guard.Capture(io.channels, 2, 4);
-    io.left = {0.5, 0.5, 0.5, 0.5};  // processed in place
+    io.left = {0.5, 0.5, 0.5, 0.5}; // processed in place
     io.right = {0.5, bad, 0.5, 0.5};
     EXPECT_TRUE(guard.CheckAndReplace(io.channels, 2, 4));
     EXPECT_EQ(io.left, (std::vector<double>{1, 2, 3, 4}));
@@ -97,7 +97,7 @@ TEST(OutputGuard, OnlyPrepareAllocates) {
   std::vector<double> left(512, 0.1), right(512, HUGE_VAL);
   double* channels[2] = {left.data(), right.data()};
   EXPECT_EQ(qm::test::AllocationsDuring([&] {
-              guard.Prepare(2, 512);  // unchanged sizes
+              guard.Prepare(2, 512); // unchanged sizes
               guard.Capture(channels, 2, 512);
               EXPECT_TRUE(guard.CheckAndReplace(channels, 2, 512));
             }),
@@ -114,4 +114,4 @@ TEST(OutputGuard, DisabledGuardLetsEverythingThrough) {
   EXPECT_TRUE(std::isnan(io.left[0]));
 }
 
-}  // namespace
+} // namespace

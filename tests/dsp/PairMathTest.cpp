@@ -21,7 +21,7 @@ TEST(PairMath, ExpAgreesWithTheLibraryToAFewUnitsInTheLastPlace) {
 TEST(PairMath, LogAgreesWithTheLibraryInAbsoluteAndRelativeTerms) {
   int i = 0;
   for (double x = 1e-300; x < 1e300; x *= 1.0013, ++i) {
-    const double nearOne = 1.0 + std::ldexp(i % 2 ? 1.0 : -1.0, -1 - i % 52);  // where ln is tiny
+    const double nearOne = 1.0 + std::ldexp(i % 2 ? 1.0 : -1.0, -1 - i % 52); // where ln is tiny
     const dsp::Pair y = dsp::LogPair(dsp::Pair{x, nearOne});
     ASSERT_NEAR(y[0], std::log(x), 3e-16 * std::max(1.0, std::fabs(std::log(x)))) << x;
     ASSERT_NEAR(y[1], std::log(nearOne), 3e-16 * std::max(1.0, std::fabs(std::log(nearOne)))) << nearOne;
@@ -31,4 +31,4 @@ TEST(PairMath, LogAgreesWithTheLibraryInAbsoluteAndRelativeTerms) {
   EXPECT_NEAR(exact[1], 0.6931471805599453, 2e-16);
 }
 
-}  // namespace
+} // namespace

@@ -136,7 +136,7 @@ TEST(Saturator, DriveIsClampedAndSnapsOnlyAfterPrepareOrReset) {
   const double coef = 1.0 - std::exp(-1.0 / (0.02 * kFs));
   EXPECT_NEAR(s.Gain(), 1.0 + (1.9952623149688795 - 1.0) * coef, 1e-15);
   for (int i = 0; i < 100000; ++i) s.Process(0.0);
-  EXPECT_EQ(s.Gain(), s.SetDriveDb(6.0));  // the glide lands exactly on its target
+  EXPECT_EQ(s.Gain(), s.SetDriveDb(6.0)); // the glide lands exactly on its target
   s.Reset();
   s.SetDriveDb(-6.0);
   EXPECT_DOUBLE_EQ(s.Gain(), std::pow(10.0, -6.0 / 20.0));
@@ -203,4 +203,4 @@ TEST(Saturator, ResetBehavesLikeAFreshStageAndBadRatesCountAs48k) {
   }
 }
 
-}  // namespace
+} // namespace

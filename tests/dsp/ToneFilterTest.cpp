@@ -31,7 +31,7 @@ TEST(ToneFilter, ResponsesAtCornerAndStopBand) {
     double cutoffHz, freqHz;
   };
   const Case cases[] = {
-      {true, 200.0, 4000.0}, {true, 200.0, 200.0}, {true, 200.0, 50.0}, {true, 2000.0, 2000.0},
+      {true, 200.0, 4000.0},  {true, 200.0, 200.0},    {true, 200.0, 50.0},      {true, 2000.0, 2000.0},
       {false, 2000.0, 100.0}, {false, 2000.0, 2000.0}, {false, 2000.0, 16000.0}, {false, 19000.0, 19000.0},
   };
   for (double fs : {44100.0, 48000.0, 96000.0, 192000.0}) {
@@ -100,4 +100,4 @@ TEST(ToneFilter, SwitchingTheToneOffKeepsItsCoefficients) {
   EXPECT_EQ(filter.Process(0.3), 0.3);
 }
 
-}  // namespace
+} // namespace

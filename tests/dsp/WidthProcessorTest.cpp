@@ -18,7 +18,7 @@ WidthProcessor Prepared(float amount, WidthMode mode) {
   WidthProcessor w;
   w.Prepare(kFs);
   w.Configure({amount, mode});
-  w.Reset();  // gains jump to their targets
+  w.Reset(); // gains jump to their targets
   return w;
 }
 
@@ -27,7 +27,8 @@ struct Stereo {
 };
 
 Stereo Process(WidthProcessor& w, Stereo in) {
-  w.Process(in.left.data(), in.right.data(), in.left.data(), in.right.data(), static_cast<std::int32_t>(in.left.size()));
+  w.Process(in.left.data(), in.right.data(), in.left.data(), in.right.data(),
+            static_cast<std::int32_t>(in.left.size()));
   return in;
 }
 
@@ -50,10 +51,10 @@ TEST(WidthProcessor, GainsForEachAmountAndMode) {
     float sideGain, decorGain;
   };
   const Case cases[] = {
-      {0.5f, WidthMode::kMono, 1.0f, 0.375f},     {0.5f, WidthMode::kStereo, 1.5f, 0.1875f},
-      {-1.0f, WidthMode::kStereo, 0.0f, 0.0f},    {1.5f, WidthMode::kStereo, 2.0f, 0.375f},
-      {-2.0f, WidthMode::kMono, 0.0f, 0.0f},      {NAN, WidthMode::kStereo, 1.0f, 0.0f},
-      {INFINITY, WidthMode::kMono, 1.0f, 0.0f},   {-INFINITY, WidthMode::kStereo, 1.0f, 0.0f},
+      {0.5f, WidthMode::kMono, 1.0f, 0.375f},   {0.5f, WidthMode::kStereo, 1.5f, 0.1875f},
+      {-1.0f, WidthMode::kStereo, 0.0f, 0.0f},  {1.5f, WidthMode::kStereo, 2.0f, 0.375f},
+      {-2.0f, WidthMode::kMono, 0.0f, 0.0f},    {NAN, WidthMode::kStereo, 1.0f, 0.0f},
+      {INFINITY, WidthMode::kMono, 1.0f, 0.0f}, {-INFINITY, WidthMode::kStereo, 1.0f, 0.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.amount << " mode " << static_cast<int>(c.mode));
@@ -80,7 +81,7 @@ TEST(WidthProcessor, BackAtZeroTheSignalPassesUnchanged) {
     WidthProcessor w = Prepared(1.0f, mode);
     Process(w, Noise(48000, 0.5, 0.4));
     w.Configure({0.0f, mode});
-    Process(w, Noise(3 * 48000, 0.5, 0.4));  // the 50 ms glide back, long settled
+    Process(w, Noise(3 * 48000, 0.5, 0.4)); // the 50 ms glide back, long settled
     const Stereo in = Noise(2000, 0.7, 0.2);
     const Stereo out = Process(w, in);
     EXPECT_EQ(out.left, in.left);
@@ -91,7 +92,7 @@ TEST(WidthProcessor, BackAtZeroTheSignalPassesUnchanged) {
 TEST(WidthProcessor, DetectorVerdicts) {
   struct Case {
     const char* what;
-    double sideFraction;  // share of independent noise on the right
+    double sideFraction; // share of independent noise on the right
     WidthVerdict decision;
   };
   const Case cases[] = {
@@ -114,8 +115,8 @@ TEST(WidthProcessor, MiddleBandKeepsTheRememberedVerdict) {
   WidthProcessor w = Prepared(0.0f, WidthMode::kAuto);
   Process(w, Noise(kWindow, 0.5, 0.5, 0.0));
   ASSERT_EQ(w.Decision(), WidthVerdict::kMono);
-  Process(w, Noise(2 * 48000, 0.0, 0.0));  // 2 s of silence re-arm the detector
-  EXPECT_EQ(w.Decision(), WidthVerdict::kMono);              // the old verdict stays in force meanwhile
+  Process(w, Noise(2 * 48000, 0.0, 0.0));       // 2 s of silence re-arm the detector
+  EXPECT_EQ(w.Decision(), WidthVerdict::kMono); // the old verdict stays in force meanwhile
   Process(w, Noise(kWindow, 0.5, 0.5, 0.11));
   EXPECT_EQ(w.Decision(), WidthVerdict::kMono);
 }
@@ -142,10 +143,10 @@ TEST(WidthProcessor, ChangingTheModeForgetsTheVerdict) {
 TEST(WidthProcessor, DecorrelatorRestartsFromSilentRings) {
   const Stereo fadeOut = Noise(48000, 0.5, 0.5, 0.0);
   WidthProcessor used = Prepared(1.0f, WidthMode::kMono);
-  Process(used, Noise(10000, 0.3, 0.3, 0.0));  // the all-pass rings fill
+  Process(used, Noise(10000, 0.3, 0.3, 0.0)); // the all-pass rings fill
   used.Configure({0.0f, WidthMode::kMono});
   WidthProcessor fresh = Prepared(0.0f, WidthMode::kMono);
-  Process(used, fadeOut);  // the decorrelated part fades to exactly 0 and the stage stops
+  Process(used, fadeOut); // the decorrelated part fades to exactly 0 and the stage stops
   Process(fresh, fadeOut);
 
   used.Configure({1.0f, WidthMode::kMono});
@@ -167,4 +168,4 @@ TEST(WidthProcessor, BadRatesCountAs48k) {
   }
 }
 
-}  // namespace
+} // namespace

@@ -20,7 +20,11 @@ IGraphics* MakeHeadless(IGEditorDelegate& delegate, int width, int height, int f
   return new IGraphicsHeadless(delegate, width, height, fps, scale);
 }
 
-IMouseMod Left() { IMouseMod m; m.L = true; return m; }
+IMouseMod Left() {
+  IMouseMod m;
+  m.L = true;
+  return m;
+}
 
 // The grip fills (980, 436, 1000, 456) in the 1000 x 456 editor.
 class Grip : public testing::Test {
@@ -81,8 +85,7 @@ TEST_F(Grip, EachFortyPixelsOfDragAddFourHundredthsAndTheGripKeepsThePointer) {
 TEST_F(Grip, TheCornerFollowsThePointerAtAnyPlatformScale) {
   IGraphicsHeadless& ui = Open(2.f);
   Press(ui, 1980, 892);
-  for (int step = 0; step < 10; ++step)
-    Move(ui, 8, 0); // 80 physical pixels: 40 window pixels
+  for (int step = 0; step < 10; ++step) Move(ui, 8, 0); // 80 physical pixels: 40 window pixels
   EXPECT_NEAR(ui.GetDrawScale(), 1.04f, 1e-5f);
   EXPECT_EQ(ui.PhysicalWidth(), 2080);
 }

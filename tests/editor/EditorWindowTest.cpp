@@ -9,9 +9,9 @@
 
 namespace {
 
+using iplug::igraphics::IGEditorDelegate;
 using iplug::igraphics::IGraphics;
 using iplug::igraphics::IGraphicsHeadless;
-using iplug::igraphics::IGEditorDelegate;
 using iplug::igraphics::test::FakeDelegate;
 
 IGraphics* MakeHeadless(IGEditorDelegate& delegate, int width, int height, int fps, float scale) {
@@ -42,16 +42,18 @@ struct SizeCase {
 
 TEST(ConstrainEditorSize, GivesTheEditorsAspectWithinTheLimits) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  for (const SizeCase& c : {SizeCase{1, 1000, 456, 1000, 456, true}, SizeCase{1, 700, 300, 750, 342, false},
-                            SizeCase{1, 3000, 912, 2000, 912, false}, SizeCase{1, 2000, 456, 1000, 456, false},
-                            SizeCase{1, 1000, 912, 1000, 456, false}, SizeCase{1, 1250, 570, 1250, 570, true},
-                            SizeCase{2, 9000, 9000, 4000, 1824, false}, SizeCase{1.5f, 9000, 9000, 3000, 1368, false},
-                            // the minimum follows the platform scale too: never below 0.75 logical
-                            SizeCase{2, 750, 342, 1500, 684, false},
-                            SizeCase{0, 700, 300, 750, 342, false}, SizeCase{nan, 3000, 912, 2000, 912, false},
-                            SizeCase{1, std::numeric_limits<int>::max(), std::numeric_limits<int>::min(), 750, 342, false}}) {
+  for (const SizeCase& c :
+       {SizeCase{1, 1000, 456, 1000, 456, true}, SizeCase{1, 700, 300, 750, 342, false},
+        SizeCase{1, 3000, 912, 2000, 912, false}, SizeCase{1, 2000, 456, 1000, 456, false},
+        SizeCase{1, 1000, 912, 1000, 456, false}, SizeCase{1, 1250, 570, 1250, 570, true},
+        SizeCase{2, 9000, 9000, 4000, 1824, false}, SizeCase{1.5f, 9000, 9000, 3000, 1368, false},
+        // the minimum follows the platform scale too: never below 0.75 logical
+        SizeCase{2, 750, 342, 1500, 684, false}, SizeCase{0, 700, 300, 750, 342, false},
+        SizeCase{nan, 3000, 912, 2000, 912, false},
+        SizeCase{1, std::numeric_limits<int>::max(), std::numeric_limits<int>::min(), 750, 342, false}}) {
     int w = c.width, h = c.height;
-    EXPECT_EQ(ConstrainEditorSize(w, h, c.platformScale), c.accepted) << c.width << "x" << c.height << " @" << c.platformScale;
+    EXPECT_EQ(ConstrainEditorSize(w, h, c.platformScale), c.accepted)
+        << c.width << "x" << c.height << " @" << c.platformScale;
     EXPECT_EQ(w, c.expectedWidth) << c.width << "x" << c.height << " @" << c.platformScale;
     EXPECT_EQ(h, c.expectedHeight) << c.width << "x" << c.height << " @" << c.platformScale;
   }
@@ -72,7 +74,10 @@ TEST(ConstrainEditorSize, SettlesOnItsOwnResult) {
 
 TEST_F(Frame, TheSettingsMenuScaleIsKeptToTheRange) {
   IGraphics& ui = Open();
-  struct Case { float requested, drawScale; int width, height; };
+  struct Case {
+    float requested, drawScale;
+    int width, height;
+  };
   for (const Case& c : {Case{0.5f, 0.75f, 750, 342}, Case{3.f, 2.f, 2000, 912}, Case{1.25f, 1.25f, 1250, 570},
                         Case{std::numeric_limits<float>::quiet_NaN(), 1.f, 1000, 456}}) {
     mWindow.SetUIScale(c.requested);
@@ -105,9 +110,12 @@ TEST_F(Frame, TheCurrentScaleIsTheDrawScaleCutToThreeDecimals) {
 }
 
 TEST_F(Frame, TheEditorOpensAtTheScaleTheStoredSizeImplies) {
-  struct Case { int width, height; float scale; };
-  for (const Case& c : {Case{1500, 684, 1.5f}, Case{1000, 0, 1.f}, Case{-5, 456, 1.f}, Case{100000, 45600, 2.f},
-                        Case{1, 1, 0.75f}}) {
+  struct Case {
+    int width, height;
+    float scale;
+  };
+  for (const Case& c :
+       {Case{1500, 684, 1.5f}, Case{1000, 0, 1.f}, Case{-5, 456, 1.f}, Case{100000, 45600, 2.f}, Case{1, 1, 0.75f}}) {
     mDelegate.SetEditorSize(c.width, c.height);
     std::unique_ptr<IGraphics> ui(mWindow.MakeGraphics());
     EXPECT_FLOAT_EQ(ui->GetDrawScale(), c.scale) << c.width << "x" << c.height;
@@ -133,8 +141,7 @@ TEST_F(Frame, TheHostEchoingTheEditorsOwnSizeCausesNoDrift) {
   ui.Resize(1000, 456, 1.2345f); // the corner grip's scale
   const size_t requests = mDelegate.mHostResizeRequests.size();
   const auto [w, h] = mDelegate.mHostResizeRequests.back();
-  for (int i = 0; i < 3; ++i)
-    mWindow.OnParentWindowResize(w, h);
+  for (int i = 0; i < 3; ++i) mWindow.OnParentWindowResize(w, h);
   EXPECT_FLOAT_EQ(ui.GetDrawScale(), 1.2345f);
   EXPECT_EQ(mDelegate.mHostResizeRequests.size(), requests);
 }
@@ -149,8 +156,12 @@ TEST_F(Frame, AStateSizeIsStoredAtTheLastPlatformScaleSeen) {
   mDelegate.SetPlatformScaleFromHost(2.f);
   mWindow.RefreshPlatformScale();
   mDelegate.CloseWindow();
-  struct Case { EditorSize restored; int width, height; };
-  for (const Case& c : {Case{{1500, 684}, 3000, 1368}, Case{{100000, 45600}, 4000, 1824}, Case{{300, 137}, 1500, 684}}) {
+  struct Case {
+    EditorSize restored;
+    int width, height;
+  };
+  for (const Case& c :
+       {Case{{1500, 684}, 3000, 1368}, Case{{100000, 45600}, 4000, 1824}, Case{{300, 137}, 1500, 684}}) {
     mWindow.RestoreSize(c.restored);
     EXPECT_EQ(mDelegate.GetEditorWidth(), c.width) << c.restored.width;
     EXPECT_EQ(mDelegate.GetEditorHeight(), c.height) << c.restored.width;

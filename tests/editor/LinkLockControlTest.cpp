@@ -35,15 +35,15 @@ TEST_F(LinkLock, IsClosedInTheAccentWhileLinkedAndOpenWhileNot) {
   const test::Pixel body = test::PixelAt(mGraphics, 500, 118);
   EXPECT_EQ(body.a, 255);
   EXPECT_EQ(body.r, kAccent.R);
-  EXPECT_TRUE(Inked(481, 118));   // connector to the left knob
-  EXPECT_TRUE(Inked(496, 112));   // the shackle's left leg
-  EXPECT_TRUE(Inked(500, 107));   // the top of the shackle, 4 above its centre at y 111
+  EXPECT_TRUE(Inked(481, 118)); // connector to the left knob
+  EXPECT_TRUE(Inked(496, 112)); // the shackle's left leg
+  EXPECT_TRUE(Inked(500, 107)); // the top of the shackle, 4 above its centre at y 111
   EXPECT_FALSE(Inked(508, 111));
 
   mPlug.SetValue(kLink, 0);
   mGraphics.TickFrame();
   EXPECT_EQ(test::PixelAt(mGraphics, 500, 118).a, 0); // a hollow body
-  EXPECT_TRUE(Inked(494, 118)); // its outline, in the grey
+  EXPECT_TRUE(Inked(494, 118));                       // its outline, in the grey
   EXPECT_NEAR(test::PixelAt(mGraphics, 494, 118).r, 250, 3);
   EXPECT_FALSE(Inked(481, 118));
   EXPECT_FALSE(Inked(496, 112));
@@ -56,8 +56,7 @@ TEST_F(LinkLock, TheCallbackRunsBeforeTheToggleWhenLinkingAndUnlinking) {
   mPlug.TakeHostLog();
   Click(500, 115);
   EXPECT_DOUBLE_EQ(mPlug.Value(kLink), 0);
-  EXPECT_EQ(mPlug.TakeHostLog(),
-            (Log{"begin 6", "begin 2", "perform 2 500.00", "end 2", "perform 6 0.00", "end 6"}));
+  EXPECT_EQ(mPlug.TakeHostLog(), (Log{"begin 6", "begin 2", "perform 2 500.00", "end 2", "perform 6 0.00", "end 6"}));
   Click(500, 115);
   EXPECT_DOUBLE_EQ(mPlug.Value(kLink), 1);
   EXPECT_EQ(mSeenAtClick, (std::vector<double>{1, 0}));
@@ -77,8 +76,7 @@ TEST_F(LinkLock, TheSecondClickOfADoubleClickTogglesAgainInItsOwnGesture) {
   const Log link = [&] {
     Log only;
     for (const std::string& line : mPlug.TakeHostLog())
-      if (line.find(" 6") != std::string::npos)
-        only.push_back(line);
+      if (line.find(" 6") != std::string::npos) only.push_back(line);
     return only;
   }();
   EXPECT_EQ(link, (Log{"begin 6", "perform 6 0.00", "end 6", "begin 6", "perform 6 1.00", "end 6"}));

@@ -18,8 +18,8 @@ const IRECT kLabelBox(111, 102, 194, 118);
 class Pill : public ControlsTest {
 protected:
   PillToggleControl* Add(int param, const char* off, const char* on, bool invert) {
-    return Attach(new PillToggleControl(kPill, param, off, on, kLabel, 1.f, IColor(180, kAccent.R, kAccent.G, kAccent.B),
-                                        invert));
+    return Attach(new PillToggleControl(kPill, param, off, on, kLabel, 1.f,
+                                        IColor(180, kAccent.R, kAccent.G, kAccent.B), invert));
   }
   // Where the drawn label's ink lies, against where the text itself would lie.
   void ExpectLabel(const char* text) {
@@ -78,8 +78,7 @@ TEST_F(Pill, AnyButtonTogglesAsOneEditAndADoubleClickReturnsToTheDefault) {
   // The first click toggles off, the second returns to the default (on) in its own gesture.
   DoubleClick(150, 110);
   EXPECT_DOUBLE_EQ(mPlug.Value(kSync), 1);
-  EXPECT_EQ(mPlug.TakeHostLog(),
-            (Log{"begin 5", "perform 5 0.00", "end 5", "begin 5", "perform 5 1.00", "end 5"}));
+  EXPECT_EQ(mPlug.TakeHostLog(), (Log{"begin 5", "perform 5 0.00", "end 5", "begin 5", "perform 5 1.00", "end 5"}));
 }
 
 TEST_F(Pill, AForcedPillIsDrawnOnFadedAndIgnoresClicks) {

@@ -54,7 +54,8 @@ int GreenOver(const IColor& c, int alpha) { return kBackground.G + (c.G - kBackg
 class Display : public testing::Test {
 protected:
   void SetUp() override {
-    mDisplay = new RepeatsDisplayControl(kBounds, kAccent, kLabel, kSmall, [this] { return mNow; }, mClock.Clock());
+    mDisplay = new RepeatsDisplayControl(
+        kBounds, kAccent, kLabel, kSmall, [this] { return mNow; }, mClock.Clock());
     mGraphics.AttachControl(mDisplay, 3);
   }
   void Frame(double seconds = 0.016) {
@@ -68,11 +69,10 @@ protected:
   testing::AssertionResult LabelAt(const IText& style, const std::string& text, float x, float y, EAlign align,
                                    float width = 160) {
     IRECT box = align == EAlign::Center ? IRECT(x - 40, y - 11, x + 40, y + 2)
-              : align == EAlign::Far    ? IRECT(x - 160, y - 11, x, y + 2)
+                : align == EAlign::Far  ? IRECT(x - 160, y - 11, x, y + 2)
                                         : IRECT(x, y - 11, x + 160, y + 2);
     IRECT area = box;
-    if (align == EAlign::Near)
-      area.R = std::min(area.R, x + width);
+    if (align == EAlign::Near) area.R = std::min(area.R, x + width);
     return TextDrawnAt(mGraphics, style.WithAlign(align), text, box, kBackground, area);
   }
   testing::AssertionResult GridLabel(const std::string& text, double tMs, double rangeMs) {
@@ -82,8 +82,7 @@ protected:
   bool GridLineAt(double tMs, double rangeMs) {
     const int x = static_cast<int>(std::lround(XOf(tMs, rangeMs)));
     int brightest = 0;
-    for (int dx = -1; dx <= 0; ++dx)
-      brightest = std::max(brightest, PixelAt(mGraphics, x + dx, 190).g);
+    for (int dx = -1; dx <= 0; ++dx) brightest = std::max(brightest, PixelAt(mGraphics, x + dx, 190).g);
     return brightest > kBackground.G + 3;
   }
   Pixel At(float x, float y) { return PixelAt(mGraphics, static_cast<int>(x), static_cast<int>(y)); }
@@ -125,8 +124,7 @@ TEST_F(Display, SyncDrawsQuarterBeatsWithWholeBeatLabelsAndTheTempo) {
   mNow.sync = true;
   Frame();
   const double range = 540.0;
-  for (double t : {125.0, 250.0, 375.0, 500.0})
-    EXPECT_TRUE(GridLineAt(t, range)) << t;
+  for (double t : {125.0, 250.0, 375.0, 500.0}) EXPECT_TRUE(GridLineAt(t, range)) << t;
   EXPECT_TRUE(GridLabel("1", 500, range));
   EXPECT_TRUE(GridLabel("", 250, range)) << "half a beat has no label";
   EXPECT_TRUE(GridLabel("", 125, range));
@@ -148,13 +146,13 @@ TEST_F(Display, LongAndShortRangesPickTheirStep) {
       {10.0, 250.0, {{50, "50 ms"}, {100, "100 ms"}, {200, "200 ms"}}, 25}, // never below 250 ms
   };
   for (const Case& c : cases) {
-    mDisplay = new RepeatsDisplayControl(kBounds, kAccent, kLabel, kSmall, [this] { return mNow; }, mClock.Clock());
+    mDisplay = new RepeatsDisplayControl(
+        kBounds, kAccent, kLabel, kSmall, [this] { return mNow; }, mClock.Clock());
     mGraphics.RemoveAllControls();
     mGraphics.AttachControl(mDisplay);
     mNow = FreeTime(c.timeMs);
     Frame();
-    for (const auto& [t, text] : c.labels)
-      EXPECT_TRUE(GridLabel(text, t, c.range)) << text;
+    for (const auto& [t, text] : c.labels) EXPECT_TRUE(GridLabel(text, t, c.range)) << text;
     EXPECT_FALSE(GridLineAt(c.noLabelAt, c.range)) << c.range;
   }
 }
@@ -173,11 +171,11 @@ TEST_F(Display, BypassedShowsAFullDryMarkerAndNoBars) {
 
 TEST_F(Display, BarsShowLaneLevelAndBrightness) {
   mDisplay->SetRepeats({
-      Echo(100, -24, false, 1, kInf),   // half height, full brightness
-      Echo(200, -24, true, 1, 300.0),   // right lane, minimum brightness
-      Echo(300, 0, false, 2, 12000.0),  // full height, full brightness
-      Echo(400, -48, false, 3, kInf),   // silent: not drawn
-      Echo(5000, -50, true, 2, kInf),   // silent: does not widen the range
+      Echo(100, -24, false, 1, kInf),  // half height, full brightness
+      Echo(200, -24, true, 1, 300.0),  // right lane, minimum brightness
+      Echo(300, 0, false, 2, 12000.0), // full height, full brightness
+      Echo(400, -48, false, 3, kInf),  // silent: not drawn
+      Echo(5000, -50, true, 2, kInf),  // silent: does not widen the range
   });
   Frame();
   EXPECT_TRUE(mDisplay->HasRepeats());
@@ -212,8 +210,8 @@ TEST_F(Display, CutOffLabelsMarkTheFirstLeftEchoesSpacedApart) {
   EXPECT_TRUE(LabelAt(kSmall, "2.5k", XOf(350, range), labelY, EAlign::Center));
   EXPECT_TRUE(LabelAt(kSmall, "900", XOf(450, range), labelY, EAlign::Center));
   EXPECT_FALSE(LabelAt(kSmall, "5.0k", XOf(170, range), labelY, EAlign::Center));
-  EXPECT_TRUE(TextDrawnAt(mGraphics, kSmall, "", IRECT(XOf(500, range) - 8, labelY - 11, XOf(500, range) + 8, labelY + 2),
-                          kBackground));
+  EXPECT_TRUE(TextDrawnAt(mGraphics, kSmall, "",
+                          IRECT(XOf(500, range) - 8, labelY - 11, XOf(500, range) + 8, labelY + 2), kBackground));
 }
 
 TEST_F(Display, NewEchoesGlideAndTheFrameTimeIsCapped) {
@@ -225,8 +223,7 @@ TEST_F(Display, NewEchoesGlideAndTheFrameTimeIsCapped) {
   EXPECT_EQ(BarAt(XOf(expectedMs, 540), kY0 - 10).g, kAccent.G);
   EXPECT_EQ(BarAt(XOf(400, 540), kY0 - 10).g, kBackground.G);
   EXPECT_TRUE(mDisplay->IsDirty());
-  for (int i = 0; i < 100; ++i)
-    Frame(0.05);
+  for (int i = 0; i < 100; ++i) Frame(0.05);
   EXPECT_EQ(BarAt(XOf(400, 540), kY0 - 10).g, kAccent.G);
 }
 
@@ -237,8 +234,7 @@ TEST_F(Display, TheRangeGlidesToLongerTimes) {
   const double k = 1.0 - std::exp(-4.0 * 0.05);
   const double range = 540.0 + (1080.0 - 540.0) * k;
   EXPECT_TRUE(GridLabel("100 ms", 100, range));
-  for (int i = 0; i < 200; ++i)
-    Frame(0.05);
+  for (int i = 0; i < 200; ++i) Frame(0.05);
   EXPECT_TRUE(GridLabel("1 s", 1000, 1080.0));
 }
 
@@ -272,8 +268,7 @@ TEST_F(Display, AbsurdTemposDrawNoGridInsteadOfHanging) {
     mNow.bpm = bpm;
     Frame();
     int lines = 0;
-    for (float x = kX0 + 2; x < kBounds.R - 14; ++x)
-      lines += At(x, 190).g > kBackground.G + 3;
+    for (float x = kX0 + 2; x < kBounds.R - 14; ++x) lines += At(x, 190).g > kBackground.G + 3;
     // Infinite: a zero step; 1e9: millions of lines; NaN and -5 count as 1 bpm, a beat beyond the range.
     EXPECT_EQ(lines, 0) << bpm;
   }
@@ -289,7 +284,8 @@ TEST_F(Display, NonFiniteEchoesAndRangesAreSkipped) {
   Frame();
   mNow.timeLms = 500.0;
   mDisplay->SetRepeats({Echo(200, -6), Echo(kInf, -6, false, 2), Echo(300, kInf, false, 3),
-                        Echo(std::numeric_limits<double>::quiet_NaN(), -6, false, 4), Echo(350, -6, false, 5, std::nan(""))});
+                        Echo(std::numeric_limits<double>::quiet_NaN(), -6, false, 4),
+                        Echo(350, -6, false, 5, std::nan(""))});
   Frame();
   EXPECT_TRUE(GridLabel("100 ms", 100, 540.0)) << "the range started afresh at 540 ms";
   EXPECT_EQ(BarAt(XOf(200, 540), kY0 - 10).g, kAccent.G);

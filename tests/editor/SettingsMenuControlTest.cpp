@@ -50,7 +50,8 @@ protected:
     return c;
   }
   void AttachMenu(SettingsMenuControl::Callbacks callbacks, const char* version = "1.2.1") {
-    mMenu = static_cast<SettingsMenuControl*>(mGraphics.AttachControl(new SettingsMenuControl(std::move(callbacks), version)));
+    mMenu = static_cast<SettingsMenuControl*>(
+        mGraphics.AttachControl(new SettingsMenuControl(std::move(callbacks), version)));
   }
 
   void Click(float x, float y) {
@@ -81,7 +82,8 @@ protected:
       if (item.GetIsSeparator())
         rows.push_back("---");
       else
-        rows.push_back(std::string(item.GetChecked() ? "[x] " : "") + item.GetText() + (item.GetEnabled() ? "" : " (off)"));
+        rows.push_back(std::string(item.GetChecked() ? "[x] " : "") + item.GetText() +
+                       (item.GetEnabled() ? "" : " (off)"));
     }
     return rows;
   }
@@ -116,9 +118,25 @@ TEST_F(SettingsMenuTest, ListsTwentyItemsWithTheCurrentSettingsChecked) {
   EXPECT_TRUE(mMenu->GetRECT().Empty());
   OpenMenu();
   EXPECT_EQ(mGraphics.GetControlInPopupMenu(), mMenu);
-  EXPECT_EQ(Rows(), (Log{"Input: auto", "Input: stereo", "[x] Input: left channel only", "---", "Green", "Red", "Orange",
-                         "[x] Blue", "Purple", "DAW color", "---", "Window 0.75x", "Window 1x", "Window 1.25x",
-                         "[x] Window 1.5x", "Window 2x", "---", "[x] Check for updates", "---",
+  EXPECT_EQ(Rows(), (Log{"Input: auto",
+                         "Input: stereo",
+                         "[x] Input: left channel only",
+                         "---",
+                         "Green",
+                         "Red",
+                         "Orange",
+                         "[x] Blue",
+                         "Purple",
+                         "DAW color",
+                         "---",
+                         "Window 0.75x",
+                         "Window 1x",
+                         "Window 1.25x",
+                         "[x] Window 1.5x",
+                         "Window 2x",
+                         "---",
+                         "[x] Check for updates",
+                         "---",
                          "Quellmoor-delay 1.2.1 (off)"}));
 
   // Rebuilt from the callbacks at every opening.
@@ -155,9 +173,9 @@ TEST_F(SettingsMenuTest, AChoiceReachesItsCallbackByPosition) {
   const struct {
     int row;
     const char* action;
-  } cases[] = {{0, "input 0"},       {1, "input 1"},       {2, "input 2"},    {4, "accent 0"},
-               {6, "accent 2"},      {9, "accent 5"},      {11, "scale 0.75"}, {12, "scale 1.00"},
-               {13, "scale 1.25"},   {14, "scale 1.50"},   {15, "scale 2.00"}, {17, "update 0"}};
+  } cases[] = {{0, "input 0"},     {1, "input 1"},     {2, "input 2"},     {4, "accent 0"},
+               {6, "accent 2"},    {9, "accent 5"},    {11, "scale 0.75"}, {12, "scale 1.00"},
+               {13, "scale 1.25"}, {14, "scale 1.50"}, {15, "scale 2.00"}, {17, "update 0"}};
   for (const auto& c : cases) {
     OpenMenu();
     ClickRow(c.row);
@@ -170,8 +188,7 @@ TEST_F(SettingsMenuTest, AChoiceReachesItsCallbackByPosition) {
 TEST_F(SettingsMenuTest, SeparatorsTheTitleAndDismissingChangeNothing) {
   AttachMenu(RecordingCallbacks());
   OpenMenu();
-  for (int row : {3, 10, 16, 18, 19})
-    ClickRow(row); // cannot be chosen: the menu stays open
+  for (int row : {3, 10, 16, 18, 19}) ClickRow(row); // cannot be chosen: the menu stays open
   EXPECT_EQ(mGraphics.GetControlInPopupMenu(), mMenu);
   PressEscape();
   EXPECT_EQ(mGraphics.GetControlInPopupMenu(), nullptr);

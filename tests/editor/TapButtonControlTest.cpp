@@ -68,7 +68,7 @@ TEST_F(TapButton, ASecondTapRestartsTheFlashAndOneRedrawFollowsIt) {
     mNow = start + t;
     EXPECT_TRUE(Polled()) << t.count(); // every frame of one continuous flash
   }
-  mNow = start + 140ms; // 90 ms after the second tap
+  mNow = start + 140ms;  // 90 ms after the second tap
   EXPECT_TRUE(Polled()); // once more, to draw it unlit
   EXPECT_FALSE(Polled());
   mGraphics.SetAllControlsDirty();

@@ -17,7 +17,7 @@ namespace {
 thread_local bool tCountingLocks = false;
 std::atomic<int> gLocks{0};
 
-}  // namespace
+} // namespace
 
 // std::mutex and every other lock of the process end in pthread_mutex_lock.
 extern "C" int pthread_mutex_lock(pthread_mutex_t* mutex) {
@@ -107,4 +107,4 @@ TEST(BlockProcessorRealtime, TheCountersSeeAllocationsAndLocks) {
   EXPECT_EQ(gLocks.exchange(0), 1);
 }
 
-}  // namespace
+} // namespace

@@ -51,9 +51,11 @@ Channels Noise(int channels, int64_t frames, uint32_t seed) {
 }
 
 class Rig {
- public:
+public:
   explicit Rig(double sampleRate = 48000.0, bool guardEnabled = true, int32_t maxBlock = 4096)
-      : params(TestParameters()), processor(shared, guardEnabled, &FakeNowNs), mSampleRate(sampleRate),
+      : params(TestParameters()),
+        processor(shared, guardEnabled, &FakeNowNs),
+        mSampleRate(sampleRate),
         mMaxBlock(maxBlock) {
     gNowNs = 1'000'000'000;
     Reset();
@@ -89,7 +91,7 @@ class Rig {
   BlockParameters params;
   BlockProcessor processor;
 
- private:
+private:
   double mSampleRate;
   int32_t mMaxBlock;
 };
@@ -104,7 +106,7 @@ TEST(BlockProcessor, FirstEchoArrivesOneDelayTimeLater) {
   };
   for (const Case& c : {Case{44100.0, 0.5, 0.5, 22050, 22050}, Case{48000.0, 0.5, 0.5, 24000, 24000},
                         Case{96000.0, 0.5, 0.5, 48000, 48000}, Case{48000.0, 0.25, 0.4, 12000, 19200},
-                        Case{0.0, 0.5, 0.5, 24000, 24000}}) {  // no host rate: 48000
+                        Case{0.0, 0.5, 0.5, 24000, 24000}}) { // no host rate: 48000
     SCOPED_TRACE(testing::Message() << c.sampleRate << " Hz, " << c.leftSec << " s / " << c.rightSec << " s");
     Rig rig(c.sampleRate);
     rig.params.settings.timeLeftSec = c.leftSec;
@@ -190,7 +192,7 @@ TEST(BlockProcessor, BypassCrossfadesOverTwentyMilliseconds) {
   const Channels in(2, std::vector<double>(frames, 0.5));
   Rig rig;
   rig.params.mixPercent = 0.0;
-  rig.params.outputDb = 6.0;  // the processed signal is the input times this gain
+  rig.params.outputDb = 6.0; // the processed signal is the input times this gain
   rig.Reset();
   const double gain = std::pow(10.0, 6.0 / 20.0);
   const int64_t bypassOn = 4 * kBlock;
@@ -236,11 +238,12 @@ TEST(BlockProcessor, WhatClearsTheEchoes) {
     Rig rig(48000.0, true, 16384);
     rig.params.settings.feedback = 0.0;
     rig.params.renderingOffline = c.offline;
-    const int64_t eventFrame = 4800;  // 0.1 s, before the echo at 0.5 s
-    int64_t eventBlock = -1;           // start of the first block at or after it
+    const int64_t eventFrame = 4800; // 0.1 s, before the echo at 0.5 s
+    int64_t eventBlock = -1;         // start of the first block at or after it
     const Channels out = rig.Run(Impulse(2, 30000), 2, c.blockFrames, [&](int64_t start) {
       if (start >= eventFrame && eventBlock < 0) eventBlock = start;
-      if (c.event == Event::kFullBypass) rig.params.bypass = (start >= eventFrame && start < 2 * eventFrame) ? 1.0 : 0.0;
+      if (c.event == Event::kFullBypass)
+        rig.params.bypass = (start >= eventFrame && start < 2 * eventFrame) ? 1.0 : 0.0;
       if (c.event == Event::kShortBypass) rig.params.bypass = start == eventBlock ? 1.0 : 0.0;
       if (start != eventBlock) return;
       if (c.event == Event::kPause) gNowNs += 301'000'000;
@@ -261,10 +264,10 @@ TEST(BlockProcessor, APendingResetRequestSurvivesTheBlockThatLeavesBypass) {
   rig.Reset();
   const Channels in = Impulse(2, 30000);
   Channels out = Silence(2, 30000);
-  rig.Block(in, &out, 0, kBlock, 2);  // fully bypassed
+  rig.Block(in, &out, 0, kBlock, 2); // fully bypassed
   rig.params.bypass = 0.0;
   rig.shared.resetRequest = true;
-  rig.Block(in, &out, kBlock, kBlock, 2);  // just started: clears, the request waits
+  rig.Block(in, &out, kBlock, kBlock, 2); // just started: clears, the request waits
   EXPECT_TRUE(rig.shared.resetRequest);
   rig.Block(in, &out, 2 * kBlock, kBlock, 2);
   EXPECT_FALSE(rig.shared.resetRequest);
@@ -272,7 +275,7 @@ TEST(BlockProcessor, APendingResetRequestSurvivesTheBlockThatLeavesBypass) {
 
 struct TapPress {
   int32_t block;
-  int32_t offset;  // as the plug-in stores it: a frame of the block, or -1 from the editor
+  int32_t offset; // as the plug-in stores it: a frame of the block, or -1 from the editor
 };
 
 TapPress At(double seconds) {
@@ -284,7 +287,7 @@ TEST(BlockProcessor, TapTempoMeasuresTheIntervalBetweenPresses) {
   struct Case {
     const char* name;
     std::vector<TapPress> presses;
-    double expectedInterval;  // the last one reported, -1 = none
+    double expectedInterval; // the last one reported, -1 = none
     double sync = 0.0;
     double sampleRate = 48000.0;
   };
@@ -296,7 +299,9 @@ TEST(BlockProcessor, TapTempoMeasuresTheIntervalBetweenPresses) {
       {"six presses: the mean of the last four intervals", {At(0), At(0.3), At(0.8), At(1.3), At(1.8), At(2.3)}, 0.5},
       {"presses while Sync is on are dropped", {At(0.0), At(0.5)}, -1.0, 1.0},
       {"an editor press is timed at the start of its block", {{0, -1}, {47, -1}}, 47.0 * kBlock / 48000.0},
-      {"a host press beyond the block is timed at its last frame", {{0, 0}, {46, 1000}}, (46.0 * kBlock + 511) / 48000.0},
+      {"a host press beyond the block is timed at its last frame",
+       {{0, 0}, {46, 1000}},
+       (46.0 * kBlock + 511) / 48000.0},
       {"no host rate counts as 48000 Hz", {At(0.0), At(0.5)}, 0.5, 0.0, 0.0},
   };
   for (const Case& c : cases) {
@@ -314,7 +319,7 @@ TEST(BlockProcessor, TapTempoMeasuresTheIntervalBetweenPresses) {
         rig.shared.tapPending = true;
       }
       rig.Block(in, &out, static_cast<int64_t>(block) * kBlock, kBlock, 2);
-      const double interval = rig.shared.tappedInterval.exchange(-1.0);  // as the idle handler takes it
+      const double interval = rig.shared.tappedInterval.exchange(-1.0); // as the idle handler takes it
       if (interval > 0.0) reported = interval;
     }
     EXPECT_NEAR(reported, c.expectedInterval, 1e-12);
@@ -369,7 +374,7 @@ TEST(BlockProcessor, AutoModeDetectsAMonoSignalOnTwoChannels) {
     SCOPED_TRACE(testing::Message() << static_cast<int>(c.mode) << " " << c.identicalChannels);
     Rig rig;
     rig.shared.inputMode = c.mode;
-    Channels in = Noise(2, 36000, 13);  // 0.75 s: the detector measures 0.5 s
+    Channels in = Noise(2, 36000, 13); // 0.75 s: the detector measures 0.5 s
     if (c.identicalChannels) in[1] = in[0];
     rig.Run(in, 2);
     EXPECT_EQ(rig.shared.monoDetected, c.expectMono);
@@ -379,7 +384,8 @@ TEST(BlockProcessor, AutoModeDetectsAMonoSignalOnTwoChannels) {
 TEST(BlockProcessor, TheRightDriveStageRestsInLeftOnlyMode) {
   Channels in = Silence(2, 4096);
   for (double& x : in[1]) x = 0.5;
-  for (const auto& [mode, expectLevel] : {std::pair{InputMode::kLeftOnly, false}, std::pair{InputMode::kStereo, true}}) {
+  for (const auto& [mode, expectLevel] :
+       {std::pair{InputMode::kLeftOnly, false}, std::pair{InputMode::kStereo, true}}) {
     Rig rig;
     rig.shared.editorOpen = true;
     rig.shared.inputMode = mode;
@@ -398,7 +404,7 @@ TEST(BlockProcessor, TheRightDriveStageResumesFromSilenceAfterLeftOnlyMode) {
   const Channels silence = Silence(2, kBlock);
   Channels out = Silence(2, kBlock);
   rig.shared.inputMode = InputMode::kStereo;
-  rig.Block(loudRight, &out, 0, kBlock, 2);  // leaves the right stage's filters ringing
+  rig.Block(loudRight, &out, 0, kBlock, 2); // leaves the right stage's filters ringing
   rig.shared.inputMode = InputMode::kLeftOnly;
   rig.Block(silence, &out, 0, kBlock, 2);
   rig.shared.inputMode = InputMode::kStereo;
@@ -482,7 +488,8 @@ TEST(BlockProcessor, OutputDoesNotDependOnHowTheHostSplitsBlocks) {
 }
 
 TEST(BlockProcessor, FlushesDenormalsDuringTheBlockAndRestoresTheHostsMode) {
-  const unsigned hostMode = _mm_getcsr() & ~(iplug::ScopedFlushToZero::kFlushToZero | iplug::ScopedFlushToZero::kDenormalsAreZero);
+  const unsigned hostMode =
+      _mm_getcsr() & ~(iplug::ScopedFlushToZero::kFlushToZero | iplug::ScopedFlushToZero::kDenormalsAreZero);
   _mm_setcsr(hostMode);
   Rig rig;
   rig.params.mixPercent = 0.0;
@@ -522,9 +529,14 @@ TEST(BlockProcessor, OutputGuardReplacesAFaultyBlockWithItsDryInput) {
       for (int64_t i = faultyBlock; i < faultyBlock + kBlock; ++i) {
         const double dry = std::isnan(in[ch][i]) ? 0.0 : in[ch][i];
         switch (c.expected) {
-          case Case::kDryInput: ASSERT_EQ(out[ch][i], dry) << ch << " " << i; break;
-          case Case::kSilence: ASSERT_EQ(out[ch][i], 0.0) << ch << " " << i; break;
-          case Case::kNaNPasses: break;
+          case Case::kDryInput:
+            ASSERT_EQ(out[ch][i], dry) << ch << " " << i;
+            break;
+          case Case::kSilence:
+            ASSERT_EQ(out[ch][i], 0.0) << ch << " " << i;
+            break;
+          case Case::kNaNPasses:
+            break;
         }
       }
     }
@@ -544,8 +556,7 @@ TEST(BlockProcessor, SilenceAfterTheTailIsExactAndLaterInputEchoesAsUsual) {
   Rig rig;
   const auto second = static_cast<int64_t>(48000);
   Channels out = rig.Run(Impulse(2, 12 * second), 2);
-  for (int c = 0; c < 2; ++c)
-    EXPECT_EQ(Peak(out[c], 11 * second, 12 * second), 0.0) << c;
+  for (int c = 0; c < 2; ++c) EXPECT_EQ(Peak(out[c], 11 * second, 12 * second), 0.0) << c;
 
   // The impulse a little into the block, so that a fresh processor's lines already hold the drive
   // stage's lead-in too.
@@ -559,7 +570,7 @@ TEST(BlockProcessor, SilenceAfterTheTailIsExactAndLaterInputEchoesAsUsual) {
   EXPECT_GT(Peak(again[0], 24050, 24150), 0.1) << "the echo";
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -568,7 +579,7 @@ namespace {
 // input analyser and width stage one frame at a time, and the output gain by pow on every sample. Parameters
 // stay as the first block set them, so every glide is already settled.
 class ReferenceChain {
- public:
+public:
   ReferenceChain(const BlockParameters& p, double fs)
       : mParams(p), mFs(fs), mDriveL(p.driveDb, fs), mDriveR(p.driveDb, fs) {
     const auto capacity = static_cast<uint64_t>(std::ceil(std::max(192000.0, fs) * 6.05)) + 8;
@@ -609,7 +620,7 @@ class ReferenceChain {
     outR = (dryGain * inR + wetGain * wetR) * gain;
   }
 
- private:
+private:
   std::pair<double, double> Echo(double inL, double inR) {
     const EngineSettings& s = mParams.settings;
     const double wobble = std::clamp(s.wobble, 0.0, 2.0);
@@ -668,7 +679,7 @@ TEST(BlockProcessor, TheWholeChainMatchesItsStraightforwardForm) {
   heavy.settings.feedback = 0.9;
   heavy.settings.pingPong = EchoRouting::kPingPong;
   heavy.settings.wobble = 2.0;
-  constexpr int64_t kFrames = 30000;  // past the mono detector's half-second window, where the impulse counts as mono
+  constexpr int64_t kFrames = 30000; // past the mono detector's half-second window, where the impulse counts as mono
   Channels sine = Silence(2, kFrames);
   for (int64_t i = 0; i < kFrames; ++i) {
     sine[0][i] = 0.6 * std::sin(0.031 * i);
@@ -697,4 +708,4 @@ TEST(BlockProcessor, TheWholeChainMatchesItsStraightforwardForm) {
   }
 }
 
-}  // namespace
+} // namespace

@@ -48,7 +48,8 @@ void ExpectEchoesStartWith(const std::vector<RepeatInfo>& results, const std::ve
 
 TEST(RepeatsSimulator, PingPongEchoesAlternateSidesAndSharePasses) {
   const auto results = Simulate(MakeRequest(0.25, 0.5, 0.5, true));
-  ExpectEchoesStartWith(results, {{0.25, false, 1}, {0.75, true, 1}, {1.0, false, 2}, {1.5, true, 2}, {1.75, false, 3}});
+  ExpectEchoesStartWith(results,
+                        {{0.25, false, 1}, {0.75, true, 1}, {1.0, false, 2}, {1.5, true, 2}, {1.75, false, 3}});
 }
 
 TEST(RepeatsSimulator, TwoLinesWithEqualTimesGiveLeftBeforeRight) {
@@ -84,7 +85,7 @@ TEST(RepeatsSimulator, EchoesFadeWithFeedbackUntilQuiet) {
   ASSERT_GE(results.size(), 6u);
   for (size_t i = 2; i < results.size(); ++i) EXPECT_LT(results[i].levelDb, results[i - 2].levelDb) << i;
   EXPECT_LT(results.back().levelDb, -48.0);
-  EXPECT_GE(results[results.size() - 3].levelDb, -48.0);  // the run ends at the first quiet pair
+  EXPECT_GE(results[results.size() - 3].levelDb, -48.0); // the run ends at the first quiet pair
 }
 
 TEST(RepeatsSimulator, FiltersOffGiveNoCutOffs) {
@@ -147,7 +148,7 @@ TEST(RepeatsSimulator, CancelIsAskedEvery4096Samples) {
   int calls = 0;
   // Burst 1440 samples, window 1680: the quiet third echo (0.3 s, sample 14400) closes at 16080.
   EXPECT_TRUE(simulator.Simulate(MakeRequest(0.1, 0.1, 0.0, true), results, [&] { return ++calls < 0; }));
-  EXPECT_EQ(calls, 4);  // at samples 0, 4096, 8192 and 12288
+  EXPECT_EQ(calls, 4); // at samples 0, 4096, 8192 and 12288
 }
 
 TEST(RepeatsSimulator, EverySimulationStartsFromAClearedChain) {
@@ -178,4 +179,4 @@ TEST(RepeatsSimulator, MoreDriveSaturatesTheFirstEcho) {
   EXPECT_LT(Simulate(driven)[0].levelDb, Simulate(clean)[0].levelDb);
 }
 
-}  // namespace
+} // namespace

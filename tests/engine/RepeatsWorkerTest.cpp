@@ -30,7 +30,7 @@ constexpr double kThrowingFeedback = 0.8;
 // Stands in for the simulator: records what it was asked and when, and tags its one result with
 // the request's left time.
 class FakeSimulation {
- public:
+public:
   struct Run {
     RepeatsRequest request;
     Clock::time_point start;
@@ -38,18 +38,18 @@ class FakeSimulation {
   };
 
   RepeatsWorker::Simulation Function() {
-    return [this](const RepeatsRequest& request, std::vector<RepeatInfo>& results,
-                  const std::function<bool()>& isStale) {
-      const size_t run = Record(request);
-      if (request.settings.feedback == kThrowingFeedback) throw std::bad_alloc();
-      if (request.settings.feedback == kEndlessFeedback) {
-        while (!isStale()) std::this_thread::sleep_for(milliseconds(1));
-        return false;
-      }
-      results.assign(1, RepeatInfo{request.settings.timeLeftSec, false, 1, -6.0, 1000.0, 0.0});
-      Finish(run);
-      return true;
-    };
+    return
+        [this](const RepeatsRequest& request, std::vector<RepeatInfo>& results, const std::function<bool()>& isStale) {
+          const size_t run = Record(request);
+          if (request.settings.feedback == kThrowingFeedback) throw std::bad_alloc();
+          if (request.settings.feedback == kEndlessFeedback) {
+            while (!isStale()) std::this_thread::sleep_for(milliseconds(1));
+            return false;
+          }
+          results.assign(1, RepeatInfo{request.settings.timeLeftSec, false, 1, -6.0, 1000.0, 0.0});
+          Finish(run);
+          return true;
+        };
   }
 
   std::vector<Run> Runs() {
@@ -65,7 +65,7 @@ class FakeSimulation {
     return false;
   }
 
- private:
+private:
   size_t Record(const RepeatsRequest& request) {
     std::lock_guard lock(mMutex);
     mRuns.push_back({request, Clock::now(), false});
@@ -110,7 +110,7 @@ TEST(RepeatsWorker, RequestsThatPredictTheSameEchoesStartNoSimulation) {
   WaitForResults(worker);
 
   worker.Request(request);
-  request.settings.wobble = 2.0;  // the prediction ignores wow and flutter
+  request.settings.wobble = 2.0; // the prediction ignores wow and flutter
   worker.Request(request);
   std::this_thread::sleep_for(milliseconds(100));
 
@@ -246,4 +246,4 @@ TEST(RepeatsWorker, PublishesWhatTheSimulatorPredicts) {
   EXPECT_EQ(published, expected);
 }
 
-}  // namespace
+} // namespace

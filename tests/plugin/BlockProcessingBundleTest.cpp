@@ -36,7 +36,7 @@ struct Layout {
 };
 
 class BlockProcessingTest : public BundleTest {
- protected:
+protected:
   // Runs the input through a fresh instance in 512-frame blocks; the parameters arrive with the
   // first block as host automation, in their plain units.
   Channels Render(const Channels& input, int outputs, double sampleRate, const PlainValues& values,
@@ -110,7 +110,7 @@ TEST_F(BlockProcessingTest, FirstEchoArrivesAfterTheDelayTimeTheParametersGive) 
 
 TEST_F(BlockProcessingTest, PingPongEchoesReachStereoAndMonoOutputs) {
   // Without wow the echoes start on exact frames.
-  const PlainValues values = {{kSync, 0.0},  {kLink, 0.0},     {kTimeL, 100.0},
+  const PlainValues values = {{kSync, 0.0},    {kLink, 0.0},     {kTimeL, 100.0},
                               {kTimeR, 150.0}, {kPingPong, 1.0}, {kWobble, 0.0}};
   const Channels stereo = Render(Impulse(2, 16000), 2, 48000.0, values);
   ASSERT_EQ(stereo.size(), 2u);
@@ -157,14 +157,17 @@ TEST_F(BlockProcessingTest, EachParameterReachesTheProcessing) {
     std::function<void(const Channels& out)> check;
   };
   const Case cases[] = {
-      {"Bypass: after the 20 ms crossfade the input passes unchanged", {{kBypass, 1.0}},
+      {"Bypass: after the 20 ms crossfade the input passes unchanged",
+       {{kBypass, 1.0}},
        [&](const Channels& out) {
          for (int c = 0; c < 2; ++c)
            for (int i = 1024; i < echoTo; ++i) ASSERT_EQ(out[c][i], in[c][i]) << c << " " << i;
        }},
-      {"Output +6 dB on the dry signal", {{kMix, 0.0}, {kOutput, 6.0}},
+      {"Output +6 dB on the dry signal",
+       {{kMix, 0.0}, {kOutput, 6.0}},
        [&](const Channels& out) { EXPECT_NEAR(out[0][echoTo - 1] / in[0][echoTo - 1], std::pow(10.0, 0.3), 1e-6); }},
-      {"Width -100 makes the echoes mono", {{kWidth, -100.0}},
+      {"Width -100 makes the echoes mono",
+       {{kWidth, -100.0}},
        [&](const Channels& out) {
          // The side gain glides to 0 with 50 ms: half a second in, 1e-4 of the way is left.
          double side = 0.0;
@@ -176,14 +179,17 @@ TEST_F(BlockProcessingTest, EachParameterReachesTheProcessing) {
          EXPECT_GT(baselineSide, 0.01);
          EXPECT_LT(side, 1e-3 * baselineSide);
        }},
-      {"Duck 24 dB holds the echoes down while the input plays", {{kDuck, 24.0}},
+      {"Duck 24 dB holds the echoes down while the input plays",
+       {{kDuck, 24.0}},
        [&](const Channels& out) {
          EXPECT_LT(Peak(out[0], echoFrom, echoTo), 0.2 * Peak(baseline[0], echoFrom, echoTo));
        }},
-      {"Drive +18 dB saturates the echoes", {{kDrive, 18.0}},
+      {"Drive +18 dB saturates the echoes",
+       {{kDrive, 18.0}},
        [&](const Channels& out) {
          double difference = 0.0;
-         for (int i = echoFrom; i < echoTo; ++i) difference = std::max(difference, std::abs(out[0][i] - baseline[0][i]));
+         for (int i = echoFrom; i < echoTo; ++i)
+           difference = std::max(difference, std::abs(out[0][i] - baseline[0][i]));
          EXPECT_GT(difference, 0.01);
        }},
   };
@@ -267,4 +273,4 @@ TEST_F(BlockProcessingTest, OutputStaysFiniteAtExtremeSettingsWithTheGuardOff) {
   }
 }
 
-}  // namespace
+} // namespace

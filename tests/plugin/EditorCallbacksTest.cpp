@@ -21,10 +21,9 @@ TEST(RepeatsDisplayTempo, IsTheHostTempoWithinReason) {
   const double inf = std::numeric_limits<double>::infinity();
   const struct {
     double published, shown;
-  } cases[] = {{140, 140}, {1, 120}, {0.5, 120}, {-3, 120}, {std::nan(""), 120}, {inf, 120}, {-inf, 120},
-               {999, 999}, {5000, 999}, {1.5, 1.5}};
-  for (const auto& c : cases)
-    EXPECT_DOUBLE_EQ(RepeatsDisplayTempo(c.published), c.shown) << c.published;
+  } cases[] = {{140, 140}, {1, 120},    {0.5, 120}, {-3, 120},   {std::nan(""), 120},
+               {inf, 120}, {-inf, 120}, {999, 999}, {5000, 999}, {1.5, 1.5}};
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(RepeatsDisplayTempo(c.published), c.shown) << c.published;
 }
 
 TEST_F(EditorCallbacksTest, TheRepeatsSnapshotHoldsTheSettingsAndTimesWithinOneMsToSixSeconds) {
@@ -94,7 +93,8 @@ TEST_F(EditorCallbacksTest, LinkingCopiesTheLeftSideToTheRightAsTwoHostGestures)
   instance.Set(kNoteR, 15);
   instance.handler->TakeEdits();
   LinkCopyLeftToRight(delay);
-  EXPECT_DOUBLE_EQ(instance.Value(kTimeR), delay.GetParam(kTimeR)->FromNormalized(delay.GetParam(kTimeL)->GetNormalized()));
+  EXPECT_DOUBLE_EQ(instance.Value(kTimeR),
+                   delay.GetParam(kTimeR)->FromNormalized(delay.GetParam(kTimeL)->GetNormalized()));
   EXPECT_NEAR(instance.Value(kTimeR), 640, 1e-9);
   EXPECT_DOUBLE_EQ(instance.Value(kNoteR), 7);
   const std::vector<Edit> edits = instance.handler->TakeEdits();

@@ -130,8 +130,7 @@ std::vector<std::string> Signature(const IGraphics& ui) {
     std::ostringstream line;
     line << typeid(c).name() << ' ' << Describe(c.GetRECT()) << " param " << c.GetParamIdx() << " hidden "
          << c.IsHidden() << " blend " << c.GetBlend().weight << " mouse " << !c.GetIgnoreMouse();
-    if (const auto* text = dynamic_cast<const ITextControl*>(&c))
-      line << " \"" << text->GetStr() << '"';
+    if (const auto* text = dynamic_cast<const ITextControl*>(&c)) line << " \"" << text->GetStr() << '"';
     lines.push_back(line.str());
   }
   for (int tag = 0; tag < 4; ++tag)
@@ -207,8 +206,7 @@ TEST_F(EditorLayoutTest, AReopenAndARestyleBuildTheSameEditorAndForgetTheOldCont
   ASSERT_NE(Control(ui, 15), oldTimeLKnob) << "rebuilt";
   const std::vector<std::string> restyled = Signature(ui);
   ASSERT_EQ(restyled.size(), first.size());
-  for (size_t i = 0; i < first.size(); ++i)
-    EXPECT_EQ(restyled[i], first[i]) << i;
+  for (size_t i = 0; i < first.size(); ++i) EXPECT_EQ(restyled[i], first[i]) << i;
   // The new controls follow Sync, not the removed ones.
   SetParamValue(kSync, 0);
   delay.UpdateLinkedControls();
@@ -367,7 +365,8 @@ TEST_P(EditorPictureTest, ShowsPanelsDividersTitleHeadersAndTheDefaultValues) {
   EXPECT_TRUE(TextDrawnAt(ui, header, "DELAY", IRECT(238, 248, 378, 270), kPanel));
   EXPECT_TRUE(TextDrawnAt(ui, header, "SPACE", IRECT(754, 248, 894, 270), kPanel));
   EXPECT_TRUE(TextDrawnAt(ui, Text("Roboto-Regular", 13.5f, white), "FEEDBACK", IRECT(366, 350, 466, 366), kPanel,
-                          IRECT(380, 350, 452, 366))) << "clear of the Sync switch's edge";
+                          IRECT(380, 350, 452, 366)))
+      << "clear of the Sync switch's edge";
 
   const IText value = Text("Roboto-Regular", 12.5f, dim);
   EXPECT_TRUE(TextDrawnAt(ui, value, "30.0 %", IRECT(376, 368, 456, 382), kPanel));

@@ -80,7 +80,7 @@ TEST_F(EditorTest, AStoredSizeSetsTheScaleWithinTheRange) {
   } cases[] = {
       {1500, 684, 1.5f, {1500, 684}},
       {1250, 570, 1.25f, {1250, 570}},
-      {1500, 700, 1.f, {1000, 456}}, // not the editor's aspect
+      {1500, 700, 1.f, {1000, 456}},                 // not the editor's aspect
       {kHuge, kHuge / 1000 * 456, 2.f, {2000, 912}}, // never past 2x, and no overflow on the way
       {300, 137, 0.75f, {750, 342}},
   };

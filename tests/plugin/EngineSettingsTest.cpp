@@ -8,14 +8,8 @@ TEST_F(DelayTest, SyncedTimesFollowTheNoteAndTheTempo) {
   struct Case {
     double note, tempo, seconds;
   } cases[] = {
-      {13, 120, 0.5},
-      {13, 0, 0.5},
-      {13, 1, 0.5},
-      {13, std::numeric_limits<double>::quiet_NaN(), 0.5},
-      {13, 90, 2.0 / 3.0},
-      {18, 60, 4.0},
-      {18, 30, 8.0},
-      {0, 120, 1.0 / 48.0},
+      {13, 120, 0.5},      {13, 0, 0.5},  {13, 1, 0.5},  {13, std::numeric_limits<double>::quiet_NaN(), 0.5},
+      {13, 90, 2.0 / 3.0}, {18, 60, 4.0}, {18, 30, 8.0}, {0, 120, 1.0 / 48.0},
   };
   for (const auto& c : cases) {
     Set(kNoteL, c.note);

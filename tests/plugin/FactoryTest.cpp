@@ -24,8 +24,7 @@ constexpr unsigned char kClassIdBytes[16] = {0xF2, 0xAE, 0xE7, 0x0D, 0x00, 0xDE,
 
 std::string Utf8(const char16* text) {
   std::string out;
-  for (; *text; ++text)
-    out += static_cast<char>(*text); // the factory's texts are ASCII
+  for (; *text; ++text) out += static_cast<char>(*text); // the factory's texts are ASCII
   return out;
 }
 
@@ -116,15 +115,14 @@ TEST(Factory, ThreadsAskingAtOnceGetTheSameFactoryAndTheirOwnInstances) {
   for (int t = 0; t < kThreads; ++t)
     threads.emplace_back([&, t] {
       factories[t] = QuellmoorDelayFactory();
-      factories[t]->createInstance(reinterpret_cast<const char*>(kClassIdBytes), IComponent::kIid.Data(), &instances[t]);
+      factories[t]->createInstance(reinterpret_cast<const char*>(kClassIdBytes), IComponent::kIid.Data(),
+                                   &instances[t]);
     });
-  for (auto& thread : threads)
-    thread.join();
+  for (auto& thread : threads) thread.join();
   for (int t = 0; t < kThreads; ++t) {
     EXPECT_EQ(factories[t], factories[0]);
     ASSERT_NE(instances[t], nullptr);
-    for (int u = 0; u < t; ++u)
-      EXPECT_NE(instances[t], instances[u]);
+    for (int u = 0; u < t; ++u) EXPECT_NE(instances[t], instances[u]);
   }
   for (int t = 0; t < kThreads; ++t) {
     static_cast<IComponent*>(instances[t])->release();

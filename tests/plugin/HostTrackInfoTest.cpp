@@ -28,19 +28,15 @@ struct FakeReaper {
 int gTrack;
 
 bool GetSetMediaTrackInfoString(void* track, const char* parm, char* buffer, bool set) {
-  if (track != &gTrack || std::strcmp(parm, "P_NAME") != 0 || set || !gReaper.nameLookupSucceeds)
-    return false;
+  if (track != &gTrack || std::strcmp(parm, "P_NAME") != 0 || set || !gReaper.nameLookupSucceeds) return false;
   std::memcpy(buffer, gReaper.name.data(), gReaper.name.size()); // no terminator: the caller's buffer is zeroed
   return true;
 }
 
 double GetMediaTrackInfoValue(void* track, const char* parm) {
-  if (track != &gTrack)
-    return 0;
-  if (std::strcmp(parm, "IP_TRACKNUMBER") == 0)
-    return gReaper.number;
-  if (std::strcmp(parm, "I_CUSTOMCOLOR") == 0)
-    return gReaper.customColor;
+  if (track != &gTrack) return 0;
+  if (std::strcmp(parm, "IP_TRACKNUMBER") == 0) return gReaper.number;
+  if (std::strcmp(parm, "I_CUSTOMCOLOR") == 0) return gReaper.customColor;
   return 0;
 }
 
@@ -72,17 +68,16 @@ public:
   }
   tresult PLUGIN_API createInstance(TUID, TUID, void** obj) override { return *obj = nullptr, kNoInterface; }
   void* PLUGIN_API getReaperApi(const char* name) override {
-    if (!gReaper.offerFunctions)
-      return nullptr;
+    if (!gReaper.offerFunctions) return nullptr;
     if (std::strcmp(name, "GetSetMediaTrackInfo_String") == 0)
       return reinterpret_cast<void*>(&GetSetMediaTrackInfoString);
-    if (std::strcmp(name, "GetMediaTrackInfo_Value") == 0)
-      return reinterpret_cast<void*>(&GetMediaTrackInfoValue);
-    if (std::strcmp(name, "ColorFromNative") == 0)
-      return reinterpret_cast<void*>(&ColorFromNative);
+    if (std::strcmp(name, "GetMediaTrackInfo_Value") == 0) return reinterpret_cast<void*>(&GetMediaTrackInfoValue);
+    if (std::strcmp(name, "ColorFromNative") == 0) return reinterpret_cast<void*>(&ColorFromNative);
     return nullptr;
   }
-  void* PLUGIN_API getReaperParent(uint32 w) override { return w == kReaperParentTrack && gReaper.hasTrack ? &gTrack : nullptr; }
+  void* PLUGIN_API getReaperParent(uint32 w) override {
+    return w == kReaperParentTrack && gReaper.hasTrack ? &gTrack : nullptr;
+  }
   void* PLUGIN_API reaperExtended(uint32, void*, void*, void*) override { return nullptr; }
 
   std::atomic<uint32> references{1};
@@ -94,8 +89,7 @@ protected:
 
   void ReportChannel(const char16_t* name, int64 index, int64 color) {
     auto list = vst3host::MakeHostObject<vst3host::AttributeList>();
-    if (name)
-      list->setString(ChannelContext::kChannelNameKey, name);
+    if (name) list->setString(ChannelContext::kChannelNameKey, name);
     list->setInt(ChannelContext::kChannelIndexKey, index);
     list->setInt(ChannelContext::kChannelColorKey, color);
     vst3host::QueryInterface<ChannelContext::IInfoListener>(component.Get())->setChannelContextInfos(list.Get());
@@ -209,6 +203,5 @@ TEST(AccentPalette, TrackColoursAreKeptReadableAndOtherRowsAreFixed) {
       {7, std::nullopt, {255, 21, 232, 121}},
       {-1, RgbColor{255, 0, 0}, {255, 21, 232, 121}},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(AccentColorFor(c.index, c.track, 255), c.accent) << c.index;
+  for (const auto& c : cases) EXPECT_EQ(AccentColorFor(c.index, c.track, 255), c.accent) << c.index;
 }

@@ -51,8 +51,7 @@ TEST_F(DelayTest, AbsurdSetUpsAreRefusedOrProcessedSafely) {
     for (const int frames : {512, 70000}) {
       block.SetInput(0, 0, 0.5);
       ASSERT_EQ(block.Process(*processor.Get(), frames), Steinberg::kResultOk);
-      for (int i = 0; i < frames; i += 997)
-        ASSERT_TRUE(std::isfinite(block.Output(1, i))) << frames << " " << i;
+      for (int i = 0; i < frames; i += 997) ASSERT_TRUE(std::isfinite(block.Output(1, i))) << frames << " " << i;
     }
     processor->setProcessing(false);
     component->setActive(false);
@@ -110,7 +109,8 @@ TEST(QuellmoorDelayLifecycle, AnnouncesANewerVersionFromTheSharedCacheAtConstruc
   const auto cache = updates::MakerDataFolder() / "updates.json";
   std::filesystem::create_directories(cache.parent_path());
   const std::string newerFeed = R"({"quellmoor-delay":{"version":"9.0.0","page":"/quellmoor-delay"}})";
-  ASSERT_TRUE(updates::WriteFileAtomically(cache, updates::FormatCacheText({updates::CurrentUnixSeconds(), newerFeed})));
+  ASSERT_TRUE(
+      updates::WriteFileAtomically(cache, updates::FormatCacheText({updates::CurrentUnixSeconds(), newerFeed})));
 
   std::lock_guard lock(iplug::UiLock());
   {

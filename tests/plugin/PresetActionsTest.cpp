@@ -214,9 +214,8 @@ TEST_F(PresetActionsTest, FailedSaveRestoresThePresetAndItsMark) {
   delay.Presets().SavePresetAsRequest("Mine");
 
   EXPECT_EQ(instance.TakeShown(),
-            std::vector<ShownMessage>{
-                Ok("Could not save the preset: could not write " + PresetPath("Mine.qmdpreset").string(),
-                   "Save preset")});
+            std::vector<ShownMessage>{Ok(
+                "Could not save the preset: could not write " + PresetPath("Mine.qmdpreset").string(), "Save preset")});
   EXPECT_EQ(delay.Presets().GetCurrentPresetName(), "Ping and pong");
   EXPECT_TRUE(delay.Presets().IsCurrentPresetFactory());
   EXPECT_TRUE(delay.Presets().IsCurrentPresetModified());
@@ -243,8 +242,9 @@ TEST_F(PresetActionsTest, DeleteRemovesTheFileButKeepsTheCurrentPreset) {
   EXPECT_TRUE(instance.TakeShown().empty());
 
   delay.Presets().DeletePresetOrShowError(listed);
-  EXPECT_EQ(instance.TakeShown(),
-            std::vector<ShownMessage>{Ok("Could not delete the preset: could not delete Echo.qmdpreset", "Delete preset")});
+  EXPECT_EQ(
+      instance.TakeShown(),
+      std::vector<ShownMessage>{Ok("Could not delete the preset: could not delete Echo.qmdpreset", "Delete preset")});
 
   delay.Presets().SavePresetAsRequest("Echo");
   EXPECT_TRUE(fs::exists(listed.path)) << "saving it again recreates the file at once";

@@ -64,10 +64,11 @@ public:
 
   // The editor is "open" while a message box is installed; the test answers its questions.
   void OpenEditor() {
-    delay->Presets().SetMessageBox([this](const std::string& text, const std::string& caption, MessageBoxButtons buttons) {
-      shown.push_back({text, caption, buttons});
-      return answerYes;
-    });
+    delay->Presets().SetMessageBox(
+        [this](const std::string& text, const std::string& caption, MessageBoxButtons buttons) {
+          shown.push_back({text, caption, buttons});
+          return answerYes;
+        });
   }
   std::vector<ShownMessage> TakeShown() { return std::exchange(shown, {}); }
 

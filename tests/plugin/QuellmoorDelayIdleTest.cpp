@@ -34,8 +34,8 @@ OutputMeterControl* MakeMeter() {
   config.label = "TAPE";
   config.rangeDb = 36.f;
   config.showRms = true;
-  return new OutputMeterControl(IRECT(14, 282, 90, 380), IRECT(50, 290, 64, 348), IColor(255, 80, 200, 120),
-                                kMeterText, kMeterText, kMeterText, config);
+  return new OutputMeterControl(IRECT(14, 282, 90, 380), IRECT(50, 290, 64, 348), IColor(255, 80, 200, 120), kMeterText,
+                                kMeterText, kMeterText, config);
 }
 
 class IdleTest : public PresetTest {
@@ -50,13 +50,13 @@ protected:
       ++layouts;
       ui->LoadFont("Roboto-Regular", "Roboto-Regular.ttf");
       ui->AttachControl(new ITextControl(IRECT(28, 48, 836, 82), "QUELLMOOR-DELAY"), QuellmoorDelay::kTitleTag);
-      if (withStatus)
-        ui->AttachControl(new ITextControl(IRECT(150, 421, 850, 437), ""), QuellmoorDelay::kStatusTag);
+      if (withStatus) ui->AttachControl(new ITextControl(IRECT(150, 421, 850, 437), ""), QuellmoorDelay::kStatusTag);
       ui->AttachControl(MakeMeter(), QuellmoorDelay::kMeterTag);
       ui->AttachControl(new RepeatsDisplayControl(IRECT(28, 90, 972, 250), IColor(255, 80, 200, 120), kMeterText,
                                                   kMeterText, nullptr),
                         QuellmoorDelay::kRepeatsDisplayTag);
-      held = static_cast<test::RecordingControl*>(ui->AttachControl(new test::RecordingControl(kHeldControl, kFeedback)));
+      held =
+          static_cast<test::RecordingControl*>(ui->AttachControl(new test::RecordingControl(kHeldControl, kFeedback)));
     };
     delay.OpenWindow(nullptr);
     return static_cast<IGraphicsHeadless&>(*delay.GetUI());
@@ -228,7 +228,11 @@ TEST_F(IdleTest, TheMeterTakesWhatTheBlocksCollected) {
   EXPECT_EQ(Audio().meterSumSquares, 0.0);
   EXPECT_EQ(Audio().meterFrames, 0);
   ui.TickFrame();
-  EXPECT_TRUE(test::TextDrawnAt(ui, kMeterText, "\xE2\x88\x92" "6.0", kMeterHoldBox)) << "the hold line's value";
+  EXPECT_TRUE(test::TextDrawnAt(ui, kMeterText,
+                                "\xE2\x88\x92"
+                                "6.0",
+                                kMeterHoldBox))
+      << "the hold line's value";
   delay.CloseWindow();
 }
 
@@ -379,12 +383,9 @@ public:
     return *obj = nullptr, Steinberg::kNoInterface;
   }
   void* PLUGIN_API getReaperApi(const char* name) override {
-    if (std::strcmp(name, "GetSetMediaTrackInfo_String") == 0)
-      return reinterpret_cast<void*>(&ThrowingTrackName);
-    if (std::strcmp(name, "GetMediaTrackInfo_Value") == 0)
-      return reinterpret_cast<void*>(&ThrowingTrackValue);
-    if (std::strcmp(name, "ColorFromNative") == 0)
-      return reinterpret_cast<void*>(&ColorFromNative);
+    if (std::strcmp(name, "GetSetMediaTrackInfo_String") == 0) return reinterpret_cast<void*>(&ThrowingTrackName);
+    if (std::strcmp(name, "GetMediaTrackInfo_Value") == 0) return reinterpret_cast<void*>(&ThrowingTrackValue);
+    if (std::strcmp(name, "ColorFromNative") == 0) return reinterpret_cast<void*>(&ColorFromNative);
     return nullptr;
   }
   void* PLUGIN_API getReaperParent(Steinberg::uint32) override { return &gTrack; }

@@ -37,8 +37,7 @@ TEST_P(RealtimeTest, ProcessingNeverAllocates) {
       block.Process(*processor.Get(), frames);
       inPlace.Process(*processor.Get(), 256);
       processor->process(flush);
-      if (i % 50 == 0)
-        processor->setProcessing(false);
+      if (i % 50 == 0) processor->setProcessing(false);
     });
   }
   EXPECT_EQ(allocations, 0);

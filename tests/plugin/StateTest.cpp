@@ -71,8 +71,7 @@ TEST_F(StateTest, ProjectRoundTripRestoresEverything) {
   Instance restored;
   ASSERT_EQ(restored.RestoreProject(instance.SaveProject()), Steinberg::kResultOk);
   QuellmoorDelay& delay = *restored.delay;
-  for (int i = 0; i < kNumParams; ++i)
-    EXPECT_EQ(restored.Value(i), saved.values[size_t(i)]) << "parameter " << i;
+  for (int i = 0; i < kNumParams; ++i) EXPECT_EQ(restored.Value(i), saved.values[size_t(i)]) << "parameter " << i;
   EXPECT_EQ(delay.GetAccentIndex(), 2);
   EXPECT_EQ(delay.GetAudioShared().inputMode, InputMode::kStereo);
   EXPECT_EQ(delay.GetStoredEditorSize().width, 1500);
@@ -109,8 +108,7 @@ TEST_F(StateTest, PlainParameterListSetsEveryParameter) {
     list.insert(list.end(), raw, raw + sizeof value);
   }
   EXPECT_EQ(instance.RestoreProject(list), Steinberg::kResultOk);
-  for (int i = 0; i < kNumParams; ++i)
-    EXPECT_EQ(instance.Value(i), values[size_t(i)]) << "parameter " << i;
+  for (int i = 0; i < kNumParams; ++i) EXPECT_EQ(instance.Value(i), values[size_t(i)]) << "parameter " << i;
 }
 
 // As in the plug-in's own chunk, a value that is not finite gives the parameter's default.

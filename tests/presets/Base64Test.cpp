@@ -13,8 +13,14 @@ std::vector<uint8_t> Bytes(std::string_view text) { return {text.begin(), text.e
 
 TEST(Base64, EncodesTheStandardVectors) {
   const std::pair<const char*, const char*> vectors[] = {
-      {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="},
-      {"foobar", "Zm9vYmFy"}, {"\xFB\xFF\xBF", "+/+/"},
+      {"", ""},
+      {"f", "Zg=="},
+      {"fo", "Zm8="},
+      {"foo", "Zm9v"},
+      {"foob", "Zm9vYg=="},
+      {"fooba", "Zm9vYmE="},
+      {"foobar", "Zm9vYmFy"},
+      {"\xFB\xFF\xBF", "+/+/"},
   };
   for (const auto& [plain, encoded] : vectors) {
     EXPECT_EQ(EncodeBase64(Bytes(plain)), encoded) << plain;
@@ -43,15 +49,15 @@ TEST(Base64, PaddingIsReadOnlyAtTheEnd) {
 
 TEST(Base64, RefusesWhatIsNotStrictlyBase64) {
   for (const char* text : {
-           "AQ=A",      // '=' third with a letter fourth
-           "A===",      // three padding characters
-           "====",      //
-           "AQI",       // length not a multiple of 4
-           "AQID ",     // trailing blank
-           " AQI",      // leading blank
-           "AQ==AQID",  // padding inside the text
+           "AQ=A",     // '=' third with a letter fourth
+           "A===",     // three padding characters
+           "====",     //
+           "AQI",      // length not a multiple of 4
+           "AQID ",    // trailing blank
+           " AQI",     // leading blank
+           "AQ==AQID", // padding inside the text
            "AQ\r\nAQID",
-           "AQ-_",      // URL-safe alphabet
+           "AQ-_",        // URL-safe alphabet
            "\xC3\xA9QI=", // a byte above 0x7F
        }) {
     std::vector<uint8_t> decoded;

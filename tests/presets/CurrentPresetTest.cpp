@@ -18,9 +18,8 @@ TEST(CurrentPreset, ModifiedOnlyBeyondTheRelativeTolerance) {
     double now;
     bool modified;
   } rows[] = {
-      {0.5, 0.5 + 5e-7, false}, {0.5, 0.5 + 2e-6, true},     {0.5, 0.5 - 2e-6, true},
-      {1000, 1000.0009, false}, {1000, 1000.0011, true},     {-1000, -1000.0011, true},
-      {0.5, std::nan(""), false}, {std::nan(""), 0.5, false},
+      {0.5, 0.5 + 5e-7, false}, {0.5, 0.5 + 2e-6, true},   {0.5, 0.5 - 2e-6, true},    {1000, 1000.0009, false},
+      {1000, 1000.0011, true},  {-1000, -1000.0011, true}, {0.5, std::nan(""), false}, {std::nan(""), 0.5, false},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(std::to_string(row.reference) + " -> " + std::to_string(row.now));

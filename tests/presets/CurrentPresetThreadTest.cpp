@@ -8,8 +8,7 @@
 TEST(CurrentPreset, RestoreOnTheHostThreadWhileTheUiThreadChecks) {
   CurrentPreset preset;
   std::thread host([&] {
-    for (int i = 0; i < 2000; ++i)
-      preset.Restored(i % 2 ? "Echo" : "Other", false, i % 3 == 0);
+    for (int i = 0; i < 2000; ++i) preset.Restored(i % 2 ? "Echo" : "Other", false, i % 3 == 0);
   });
   const std::vector<double> params{1, 2, 3};
   for (int i = 0; i < 2000; ++i) {

@@ -55,8 +55,7 @@ TEST(FactoryPresets, AreListedByNameWithTheirStates) {
   EXPECT_EQ(warm->values[8], 0.0);                // Ping Pong
   EXPECT_FALSE(warm->values[18]) << "Output is not held";
   EXPECT_EQ(warm->position, 184 + 19) << "18 values, then bypass and input mode";
-  for (const PresetRecord& preset : presets)
-    EXPECT_TRUE(preset.path.empty());
+  for (const PresetRecord& preset : presets) EXPECT_TRUE(preset.path.empty());
 }
 
 TEST(FactoryPresets, ConcurrentFirstCallersShareOneList) {

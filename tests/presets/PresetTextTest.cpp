@@ -28,8 +28,7 @@ void WriteText(const std::filesystem::path& path, const std::string& text) {
 
 TEST(PresetText, WrittenTextIsExact) {
   const std::vector<uint8_t> state{1, 2, 3, 4};
-  EXPECT_EQ(MakePresetText(kPresetFileFormat, "two\r\nlines", state),
-            kHeader + "\nname=two  lines\nstate=AQIDBA==\n");
+  EXPECT_EQ(MakePresetText(kPresetFileFormat, "two\r\nlines", state), kHeader + "\nname=two  lines\nstate=AQIDBA==\n");
 }
 
 TEST(PresetText, ReaderAcceptsTheTextsItShould) {
@@ -42,14 +41,18 @@ TEST(PresetText, ReaderAcceptsTheTextsItShould) {
       {"as written", MakePresetText(kPresetFileFormat, "Echo", kOneTwoThree), "Echo", {1, 2, 3}},
       {"CR LF line ends", kHeader + "\r\nname=Echo\r\nstate=AQID\r\n", "Echo", {1, 2, 3}},
       {"no final LF", kHeader + "\nname=Echo\nstate=AQID", "Echo", {1, 2, 3}},
-      {"lines in any order, blank lines, other keys", kHeader + "\n\nstate=AQID\nkind=x\nnoequals\n\nname=Echo\n",
-       "Echo", {1, 2, 3}},
+      {"lines in any order, blank lines, other keys",
+       kHeader + "\n\nstate=AQID\nkind=x\nnoequals\n\nname=Echo\n",
+       "Echo",
+       {1, 2, 3}},
       {"a further equals sign stays in the name", kHeader + "\nname=a=b\nstate=AQID\n", "a=b", {1, 2, 3}},
       {"keys are exact", kHeader + "\nName=x\n name=y\nstate=AQID\n", "", {1, 2, 3}},
       {"the later name wins", kHeader + "\nname=a\nname=b\nstate=AQID\n", "b", {1, 2, 3}},
       {"invalid then valid state", kHeader + "\nstate=AQ*D\nstate=BAUG\n", "", {4, 5, 6}},
-      {"a UTF-8 byte-order mark before the header", "\xEF\xBB\xBF" + kHeader + "\r\nname=Echo\r\nstate=AQID\r\n",
-       "Echo", {1, 2, 3}},
+      {"a UTF-8 byte-order mark before the header",
+       "\xEF\xBB\xBF" + kHeader + "\r\nname=Echo\r\nstate=AQID\r\n",
+       "Echo",
+       {1, 2, 3}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);

@@ -37,8 +37,7 @@ void PokeDouble(std::vector<uint8_t>& bytes, int64_t offset, double value) {
 
 std::vector<double> DistinctValues(size_t count) {
   std::vector<double> values;
-  for (size_t i = 0; i < count; ++i)
-    values.push_back(0.25 + double(i) * 10.5);
+  for (size_t i = 0; i < count; ++i) values.push_back(0.25 + double(i) * 10.5);
   return values;
 }
 
@@ -123,8 +122,7 @@ TEST(StateChunk, EveryVersionRoundTripsItsFields) {
     EXPECT_EQ(read->editorHeight, 684);
     EXPECT_EQ(read->presetName, fields.presetName);
     EXPECT_TRUE(read->presetModified);
-    for (size_t i = 0; i < fields.values.size(); ++i)
-      EXPECT_EQ(read->values[i], fields.values[i]) << "value " << i;
+    for (size_t i = 0; i < fields.values.size(); ++i) EXPECT_EQ(read->values[i], fields.values[i]) << "value " << i;
     EXPECT_EQ(read->inputMode.has_value(), row.hasInputMode);
     if (row.hasInputMode) {
       EXPECT_EQ(*read->inputMode, 2);
@@ -137,8 +135,7 @@ TEST(StateChunk, EveryVersionRoundTripsItsFields) {
 
 TEST(StateChunk, ForeignBytesAreLeftToThePlainParameterList) {
   std::vector<uint8_t> nineteenDoubles(19 * 8);
-  for (size_t i = 0; i < 19; ++i)
-    PokeDouble(nineteenDoubles, int64_t(i * 8), double(i));
+  for (size_t i = 0; i < 19; ++i) PokeDouble(nineteenDoubles, int64_t(i * 8), double(i));
   const std::vector<uint8_t> chunk = Write(EchoFields());
   EXPECT_FALSE(ReadStateChunk(nineteenDoubles, 0));
   EXPECT_FALSE(ReadStateChunk({}, 0));
@@ -226,13 +223,15 @@ TEST(StateChunk, DamagedFieldsAreReadSafely) {
       {"count 10", poke(28 + n, 10), valuesUpTo(10, 32 + n + 80 + 8 + 8)},
       {"huge count", poke(28 + n, 0x7FFFFFFF), valuesUpTo(19, -1)},
       {"values cut short", cutAt(32 + n + 5 * 8 + 3), valuesUpTo(5, -1)},
-      {"cut inside the input mode", cutAt(190 + n), [](const std::optional<StateChunkContents>& read) {
+      {"cut inside the input mode", cutAt(190 + n),
+       [](const std::optional<StateChunkContents>& read) {
          ASSERT_TRUE(read);
          EXPECT_FALSE(read->inputMode);
          EXPECT_FALSE(read->presetIsFactory);
          EXPECT_EQ(read->position, 184 + n);
        }},
-      {"cut inside the factory flag", cutAt(198 + n), [](const std::optional<StateChunkContents>& read) {
+      {"cut inside the factory flag", cutAt(198 + n),
+       [](const std::optional<StateChunkContents>& read) {
          ASSERT_TRUE(read);
          EXPECT_EQ(read->inputMode, 2);
          EXPECT_FALSE(read->presetIsFactory);

@@ -34,8 +34,7 @@ std::string ReadAll(const fs::path& path) {
 
 std::vector<std::string> FileNames(const fs::path& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder))
-    names.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -125,8 +124,7 @@ TEST(ChoosePresetFile, ReplacesOnlyAFileHoldingTheSameName) {
 TEST(ChoosePresetFile, FailsWhenEverySuffixIsTaken) {
   const qm::test::TempFolder temp;
   fs::create_directory(temp.Path() / "Full.qmdpreset");
-  for (int i = 1; i <= 999; ++i)
-    fs::create_directory(temp.Path() / ("Full-" + std::to_string(i) + ".qmdpreset"));
+  for (int i = 1; i <= 999; ++i) fs::create_directory(temp.Path() / ("Full-" + std::to_string(i) + ".qmdpreset"));
   EXPECT_THROW(ChoosePresetFilePath(kPresetFileFormat, temp.Path(), "Full"), std::runtime_error);
 }
 
@@ -183,20 +181,18 @@ TEST(UserPresetListing, ListsOnlyReadablePresetFiles) {
   fs::create_symlink(folder / "gone", folder / "dangling.qmdpreset");
   fs::create_symlink(folder / "b.qmdpreset", folder / "link.qmdpreset");
   std::ofstream(folder / "junk.qmdpreset") << "junk";
-  std::ofstream(folder / "huge.qmdpreset") << "Quellmoor-delay preset 1\nstate=AQID\nname="
-                                           << std::string(kMaxPresetFileBytes, 'x');
+  std::ofstream(folder / "huge.qmdpreset")
+      << "Quellmoor-delay preset 1\nstate=AQID\nname=" << std::string(kMaxPresetFileBytes, 'x');
 
   std::vector<std::string> listed;
-  for (const fs::path& path : ListFilesWithExtension(folder, ".qmdpreset"))
-    listed.push_back(path.filename().string());
+  for (const fs::path& path : ListFilesWithExtension(folder, ".qmdpreset")) listed.push_back(path.filename().string());
   std::sort(listed.begin(), listed.end());
   EXPECT_EQ(listed, (std::vector<std::string>{"a.qmdpreset", "a2.qmdpreset", "b.qmdpreset", "bad\xFF.qmdpreset",
                                               "bom.qmdpreset", "c.qmdpreset", "huge.qmdpreset", "junk.qmdpreset",
                                               "link.qmdpreset"}));
 
   std::vector<std::string> names;
-  for (const PresetRecord& preset : ScanUserPresets(kPresetFileFormat, folder))
-    names.push_back(preset.name);
+  for (const PresetRecord& preset : ScanUserPresets(kPresetFileFormat, folder)) names.push_back(preset.name);
   EXPECT_EQ(names, (std::vector<std::string>{"Alpha", "Beta", "Beta", "Bom", "Zeta", "Zeta", "c"}));
 }
 

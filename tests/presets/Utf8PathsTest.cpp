@@ -5,6 +5,9 @@
 
 TEST(Utf8Paths, PathsRoundTripAndMalformedBytesBecomeReplacementCharacters) {
   EXPECT_EQ(Utf8FromPath(PathFromUtf8("Echo \xC3\xA9")), "Echo \xC3\xA9");
-  EXPECT_EQ(Utf8FromPath(std::filesystem::path("a\xFF" "b\xC3")), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
+  EXPECT_EQ(Utf8FromPath(std::filesystem::path("a\xFF"
+                                               "b\xC3")),
+            "a\xEF\xBF\xBD"
+            "b\xEF\xBF\xBD");
   EXPECT_THROW(PathFromUtf8("a\xFF"), std::invalid_argument);
 }

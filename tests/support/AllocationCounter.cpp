@@ -9,7 +9,7 @@ namespace {
 // Plain thread-local storage: no constructor runs, so counting works from a thread's first allocation.
 thread_local long tAllocations = 0;
 
-}  // namespace
+} // namespace
 
 long qm::test::AllocationCount() noexcept { return tAllocations; }
 

@@ -15,4 +15,4 @@ long AllocationsDuring(Body&& body) {
   return AllocationCount() - before;
 }
 
-}  // namespace qm::test
+} // namespace qm::test

@@ -10,9 +10,12 @@ namespace dsptest {
 
 inline dsp::BiquadCoefficients DesignSpec(const BiquadSpec& s, double sampleRate) {
   switch (s.type) {
-    case 0: return dsp::DesignHighPass(s.freqHz, s.q, sampleRate);
-    case 1: return dsp::DesignPeaking(s.freqHz, s.q, s.gainDb, sampleRate);
-    default: return dsp::DesignHighShelf(s.freqHz, s.q, s.gainDb, sampleRate);
+    case 0:
+      return dsp::DesignHighPass(s.freqHz, s.q, sampleRate);
+    case 1:
+      return dsp::DesignPeaking(s.freqHz, s.q, s.gainDb, sampleRate);
+    default:
+      return dsp::DesignHighShelf(s.freqHz, s.q, s.gainDb, sampleRate);
   }
 }
 
@@ -54,4 +57,4 @@ private:
   std::size_t mUpIndex = 0, mDownIndex = 0;
 };
 
-}  // namespace dsptest
+} // namespace dsptest

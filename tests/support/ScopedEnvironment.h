@@ -11,8 +11,7 @@ class ScopedEnvironment {
 public:
   // A null value removes the variable.
   ScopedEnvironment(const char* name, const char* value) : mName(name) {
-    if (const char* previous = std::getenv(name))
-      mPrevious = previous;
+    if (const char* previous = std::getenv(name)) mPrevious = previous;
     if (value)
       setenv(name, value, 1);
     else

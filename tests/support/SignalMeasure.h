@@ -69,4 +69,4 @@ inline int64_t EchoOnset(const std::vector<double>& channel, int64_t from) {
   return -1;
 }
 
-}  // namespace qm::test
+} // namespace qm::test

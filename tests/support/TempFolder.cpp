@@ -9,8 +9,7 @@ namespace qm::test {
 
 TempFolder::TempFolder() {
   std::string pattern = (std::filesystem::temp_directory_path() / "qm-test-XXXXXX").string();
-  if (!mkdtemp(pattern.data()))
-    throw std::runtime_error("cannot create a temporary folder");
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
   mPath = pattern;
 }
 

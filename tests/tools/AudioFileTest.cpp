@@ -223,7 +223,8 @@ TEST(AudioFile, WritesThroughAFileBesideTheTargetAndLeavesNoneBehind) {
   const auto read = ReadAudioFile(path, error);
   ASSERT_TRUE(read) << error;
   EXPECT_EQ(read->channels.size(), 1u);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), std::filesystem::directory_iterator()), 1);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), std::filesystem::directory_iterator()),
+            1);
 }
 
 TEST(AudioFile, FloatWavCarriesTheCompleteExtensibleFormatChunk) {
@@ -253,7 +254,8 @@ TEST(AudioFile, SoxReadsEveryWrittenFormatWithoutWarnings) {
     ASSERT_TRUE(WriteAudioFile(path, Tones(2), error)) << error;
     // -V2 shows warnings and errors only. Sox 14.4 reads the standard 40-byte extensible header of
     // float WAV and then looks for a second extension size; that one false alarm is no fault of the file.
-    const std::string command = "sox -V2 '" + path.string() + "' -n 2>&1 | grep -E 'WARN|FAIL' |"
+    const std::string command = "sox -V2 '" + path.string() +
+                                "' -n 2>&1 | grep -E 'WARN|FAIL' |"
                                 " grep -v 'wav: wave header missing extended part of fmt chunk' > '" +
                                 messages.string() + "'";
     std::system(command.c_str());

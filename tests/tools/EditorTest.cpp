@@ -53,8 +53,7 @@ protected:
   }
 
   void TearDown() override {
-    if (HasFailure() && mHost)
-      iplug::test::SaveFailureScreenshot(mHost, mParent);
+    if (HasFailure() && mHost) iplug::test::SaveFailureScreenshot(mHost, mParent);
     mEditor.reset();
     mPlugin.reset();
     if (mHost) {
@@ -66,10 +65,11 @@ protected:
   void OpenEditor() {
     std::string error;
     // The host fits its window to every size the plug-in asks for.
-    mEditor = vst3host::PluginEditor::Open(*mPlugin->Controller(), mHost, mParent, error, [this](int width, int height) {
-      XResizeWindow(mHost, mParent, static_cast<unsigned>(width), static_cast<unsigned>(height));
-      return true;
-    });
+    mEditor =
+        vst3host::PluginEditor::Open(*mPlugin->Controller(), mHost, mParent, error, [this](int width, int height) {
+          XResizeWindow(mHost, mParent, static_cast<unsigned>(width), static_cast<unsigned>(height));
+          return true;
+        });
     ASSERT_NE(mEditor, nullptr) << error;
     Pump();
   }
@@ -85,15 +85,13 @@ protected:
     unsigned count = 0;
     XQueryTree(mHost, mParent, &root, &parent, &children, &count);
     std::vector<Window> windows(children, children + count);
-    if (children)
-      XFree(children);
+    if (children) XFree(children);
     return windows;
   }
 
   Size EditorWindowSize() {
     const std::vector<Window> windows = EditorWindows();
-    if (windows.size() != 1)
-      return {0, 0};
+    if (windows.size() != 1) return {0, 0};
     XWindowAttributes attributes{};
     XGetWindowAttributes(mHost, windows[0], &attributes);
     return {attributes.width, attributes.height};
@@ -101,8 +99,7 @@ protected:
 
   unsigned long ScreenPixel(int x, int y) {
     XImage* image = XGetImage(mHost, mParent, x, y, 1, 1, AllPlanes, ZPixmap);
-    if (!image)
-      return 0;
+    if (!image) return 0;
     const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
     XDestroyImage(image);
     return pixel;
@@ -124,22 +121,19 @@ protected:
   void Drag(int x, int y, int dy) {
     MoveTo(x, y);
     Xdotool("mousedown 1");
-    for (int step = 1; step <= 8; ++step)
-      MoveTo(x, y + dy * step / 8);
+    for (int step = 1; step <= 8; ++step) MoveTo(x, y + dy * step / 8);
     Xdotool("mouseup 1");
   }
   void Key(const std::string& name) { Xdotool("key " + name); }
   void Type(const std::string& text) { Xdotool("type --delay 20 '" + text + "'"); }
   // A digest of what an area of the host's window shows, to see that it changed.
   std::string AreaPixels(int x, int y, int w, int h) {
-    XImage* image = XGetImage(mHost, mParent, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes,
-                              ZPixmap);
+    XImage* image =
+        XGetImage(mHost, mParent, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes, ZPixmap);
     std::string pixels;
-    if (!image)
-      return pixels;
+    if (!image) return pixels;
     for (int j = 0; j < h; ++j)
-      for (int i = 0; i < w; ++i)
-        pixels += std::to_string(XGetPixel(image, i, j) & 0xFFFFFF) + ",";
+      for (int i = 0; i < w; ++i) pixels += std::to_string(XGetPixel(image, i, j) & 0xFFFFFF) + ",";
     XDestroyImage(image);
     return pixels;
   }
@@ -152,8 +146,7 @@ protected:
     for (const auto& edit : mPlugin->Handler().TakeEdits()) {
       using Kind = vst3host::ComponentHandler::EditKind;
       const char* kind = edit.kind == Kind::kBegin ? "begin " : edit.kind == Kind::kPerform ? "perform " : "end ";
-      if (edit.kind != Kind::kRestart)
-        edits.push_back(kind + std::to_string(edit.id));
+      if (edit.kind != Kind::kRestart) edits.push_back(kind + std::to_string(edit.id));
     }
     return edits;
   }
@@ -325,8 +318,7 @@ TEST_F(EditorTest, APersonUsesTheWholeEditor) {
 
   // "Window 1.5x" from the settings menu, chosen with the keys: the host is asked for the new size.
   Click(967, 16);
-  for (int i = 0; i < 13; ++i)
-    Key("Down");
+  for (int i = 0; i < 13; ++i) Key("Down");
   Key("Return");
   mEditor->Loop().RunFor(100);
   EXPECT_EQ(mEditor->Frame().ResizeRequests(), (std::vector<Size>{{1500, 684}}));
@@ -350,8 +342,7 @@ TEST_F(EditorTest, ReplacingAPresetAsksInTheEditorsOwnMessageBox) {
   saveAs("second");
   std::filesystem::path first;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(std::getenv("XDG_DATA_HOME")))
-    if (entry.path().filename() == "first.qmdpreset")
-      first = entry.path();
+    if (entry.path().filename() == "first.qmdpreset") first = entry.path();
   ASSERT_FALSE(first.empty());
   const auto firstWritten = std::filesystem::last_write_time(first);
 

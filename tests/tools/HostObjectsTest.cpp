@@ -1,11 +1,11 @@
 // The host objects our conformance tests hand to the plug-in behave as real hosts' objects do.
 #include "TempFolder.h"
+#include "Unicode.h"
 #include "host/HostApplication.h"
 #include "host/MemoryStream.h"
 #include "host/Module.h"
 #include "host/ParameterChanges.h"
 #include "host/PlugFrame.h"
-#include "Unicode.h"
 
 #include <gtest/gtest.h>
 

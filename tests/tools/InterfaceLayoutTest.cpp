@@ -107,8 +107,7 @@ TEST(InterfaceId, LinuxWritesTheFourWordsMostSignificantByteFirst) {
   using Bytes = std::array<std::uint8_t, 16>;
   EXPECT_EQ(BytesOf(Vst::IComponent::kIid),
             (Bytes{0xE8, 0x31, 0xFF, 0x31, 0xF2, 0xD5, 0x43, 0x01, 0x92, 0x8E, 0xBB, 0xEE, 0x25, 0x69, 0x78, 0x02}));
-  EXPECT_EQ(BytesOf(FUnknown::kIid),
-            (Bytes{0, 0, 0, 0, 0, 0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x46}));
+  EXPECT_EQ(BytesOf(FUnknown::kIid), (Bytes{0, 0, 0, 0, 0, 0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x46}));
 }
 
 TEST(InterfaceId, WindowsLaysTheWordsOutAsACOMGuid) {

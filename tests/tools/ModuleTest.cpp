@@ -2,8 +2,8 @@
 // creation and the interfaces a single-component effect answers.
 #include "BundleFixture.h"
 
-#include "host/HostApplication.h"
 #include "Unicode.h"
+#include "host/HostApplication.h"
 #include "vst3/interfaces/ChannelContext.h"
 #include "vst3/interfaces/ProcessContextRequirements.h"
 
@@ -36,7 +36,8 @@ TEST(Bundle, HasTheLinuxLayoutAndExportsTheEntryPoints) {
 
   void* library = dlopen(binary.c_str(), RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(library, nullptr) << dlerror();
-  for (const char* name : {"ModuleEntry", "ModuleExit", "GetPluginFactory"}) EXPECT_NE(dlsym(library, name), nullptr) << name;
+  for (const char* name : {"ModuleEntry", "ModuleExit", "GetPluginFactory"})
+    EXPECT_NE(dlsym(library, name), nullptr) << name;
   dlclose(library);
 }
 

@@ -100,7 +100,8 @@ TEST_F(BundleTest, DisplayTextsForNormalizedValues) {
   };
   auto plugin = NewPlugin();
   ASSERT_TRUE(plugin);
-  for (const auto& c : cases) EXPECT_EQ(plugin->DisplayText(c.id, c.normalized), c.text) << c.id << " at " << c.normalized;
+  for (const auto& c : cases)
+    EXPECT_EQ(plugin->DisplayText(c.id, c.normalized), c.text) << c.id << " at " << c.normalized;
 }
 
 TEST_F(BundleTest, ValuesFromTextsAndRefusalOfTextsThatAreNoValue) {
@@ -145,10 +146,10 @@ TEST_F(BundleTest, NormalizedAndPlainConvertBothWaysAndExactlyAtTheEnds) {
     double normalized;
     double plain;
   } cases[] = {
-      {1, 0.0, 1.0},      {1, 0.5, 250.875}, {1, 1.0, 2000.0}, {3, 1.0, 18.0},   {3, 13.0 / 18.0, 13.0},
-      {7, 1.0, 95.0},     {9, 0.5, 0.0},     {10, 0.0, 20.0},  {10, 0.5, 200.0}, {10, 1.0, 2000.0},
-      {11, 0.0, 1000.0},  {11, 1.0, 20000.0}, {16, 0.0, 50.0}, {16, 1.0, 2000.0}, {18, 0.0, -24.0},
-      {18, 1.0, 24.0},
+      {1, 0.0, 1.0},          {1, 0.5, 250.875}, {1, 1.0, 2000.0},  {3, 1.0, 18.0},
+      {3, 13.0 / 18.0, 13.0}, {7, 1.0, 95.0},    {9, 0.5, 0.0},     {10, 0.0, 20.0},
+      {10, 0.5, 200.0},       {10, 1.0, 2000.0}, {11, 0.0, 1000.0}, {11, 1.0, 20000.0},
+      {16, 0.0, 50.0},        {16, 1.0, 2000.0}, {18, 0.0, -24.0},  {18, 1.0, 24.0},
   };
   auto plugin = NewPlugin();
   ASSERT_TRUE(plugin);

@@ -192,8 +192,8 @@ TEST_F(BundleTest, OutputDoesNotDependOnHowTheHostSplitsBlocks) {
         continue;
       }
       for (std::size_t i = 0; i < out.size(); ++i)
-        ASSERT_EQ(out[i], reference[i]) << "sample size " << sampleSize << ", split " << (sizes == &ragged ? "ragged" : "random")
-                                        << ", sample " << i;
+        ASSERT_EQ(out[i], reference[i]) << "sample size " << sampleSize << ", split "
+                                        << (sizes == &ragged ? "ragged" : "random") << ", sample " << i;
     }
   }
 }
@@ -205,11 +205,13 @@ TEST_F(BundleTest, BlocksLongerThanAnnouncedAreProcessedLikeShortOnes) {
     auto announced = NewProcessingPlugin(48000.0, 256, sampleSize, kCompareMode);
     auto oversized = NewProcessingPlugin(48000.0, 256, sampleSize, kCompareMode);
     ASSERT_TRUE(announced && oversized);
-    const std::vector<double> expected = RenderInBlocks(*announced, 8192, {256}, sampleSize, 256, 48000.0, kCompareMode);
+    const std::vector<double> expected =
+        RenderInBlocks(*announced, 8192, {256}, sampleSize, 256, 48000.0, kCompareMode);
     const std::vector<double> out =
         RenderInBlocks(*oversized, 8192, {1000, 256, 4096}, sampleSize, 4096, 48000.0, kCompareMode);
     ASSERT_TRUE(AllFinite(out));
-    for (std::size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], expected[i]) << "sample size " << sampleSize << " at " << i;
+    for (std::size_t i = 0; i < out.size(); ++i)
+      ASSERT_EQ(out[i], expected[i]) << "sample size " << sampleSize << " at " << i;
   }
 }
 

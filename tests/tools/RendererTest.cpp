@@ -94,7 +94,9 @@ TEST(Renderer, CommandLineWritesTheDemoAndItsRenderedWav) {
   ASSERT_TRUE(read) << error;
   EXPECT_EQ(read->channels.size(), 2u);
   EXPECT_GT(read->Frames(), MakeDemoSignal().Frames());
-  EXPECT_NE(std::system(("'" + tool + "' '" + qm::test::kBundlePath + "' /nonexistent.wav '" + wet + "' 2>/dev/null").c_str()), 0);
+  EXPECT_NE(std::system(
+                ("'" + tool + "' '" + qm::test::kBundlePath + "' /nonexistent.wav '" + wet + "' 2>/dev/null").c_str()),
+            0);
 }
 
 TEST(RendererTool, ReadsAnyInputFormatAndWritesTheFormatTheOutputNames) {
@@ -109,9 +111,10 @@ TEST(RendererTool, ReadsAnyInputFormatAndWritesTheFormatTheOutputNames) {
     const std::string dry = (folder.Path() / c.dry).string();
     const std::string wet = (folder.Path() / c.wet).string();
     ASSERT_EQ(std::system(("'" + tool + "' --demo '" + dry + "'").c_str()), 0);
-    ASSERT_EQ(std::system(("'" + tool + "' '" + qm::test::kBundlePath + "' '" + dry + "' '" + wet + "' --tail 1 2>/dev/null")
-                              .c_str()),
-              0);
+    ASSERT_EQ(
+        std::system(("'" + tool + "' '" + qm::test::kBundlePath + "' '" + dry + "' '" + wet + "' --tail 1 2>/dev/null")
+                        .c_str()),
+        0);
     std::string error;
     const auto read = ReadAudioFile(wet, error);
     ASSERT_TRUE(read) << error;

@@ -32,7 +32,8 @@ std::vector<char> SavedState(vst3host::Plugin& plugin) {
 
 std::vector<double> AllValues(vst3host::Plugin& plugin) {
   std::vector<double> values;
-  for (const auto& parameter : plugin.Parameters()) values.push_back(plugin.Controller()->getParamNormalized(parameter.id));
+  for (const auto& parameter : plugin.Parameters())
+    values.push_back(plugin.Controller()->getParamNormalized(parameter.id));
   return values;
 }
 
@@ -67,8 +68,8 @@ TEST_F(BundleTest, StateRestoresEveryValueWhateverTheStreamDoes) {
     std::vector<char> bytes(static_cast<std::size_t>(s.prefixBytes), 'x');
     bytes.insert(bytes.end(), saved.begin(), saved.end());
     // The order hosts use on project load: component, then the controller with the same bytes.
-    for (auto* load : {+[](vst3host::Plugin& p, IBStream* st) { return p.Component()->setState(st); },
-                       +[](vst3host::Plugin& p, IBStream* st) { return p.Controller()->setComponentState(st); }}) {
+    for (auto* load : {+[](vst3host::Plugin&p, IBStream*st) { return p.Component()->setState(st); },
+                       +[](vst3host::Plugin&p, IBStream*st) { return p.Controller()->setComponentState(st); }}) {
       auto stream = MakeHostObject<MemoryStream>(bytes);
       stream->seek(s.prefixBytes, kIBSeekSet, nullptr);
       stream->LimitReadsTo(s.maxBytesPerRead);

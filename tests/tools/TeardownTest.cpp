@@ -21,24 +21,22 @@ public:
   void Open() {
     std::string error;
     mModule = vst3host::Module::Open(qm::test::kBundlePath, error);
-    if (mModule)
-      mPlugin = vst3host::Plugin::Create(*mModule, error);
-    if (!mPlugin || mPlugin->Initialize() != Steinberg::kResultOk || mPlugin->Setup(48000, 512) != Steinberg::kResultOk ||
-        mPlugin->SetActive(true) != Steinberg::kResultOk || mPlugin->SetProcessing(true) != Steinberg::kResultOk)
+    if (mModule) mPlugin = vst3host::Plugin::Create(*mModule, error);
+    if (!mPlugin || mPlugin->Initialize() != Steinberg::kResultOk ||
+        mPlugin->Setup(48000, 512) != Steinberg::kResultOk || mPlugin->SetActive(true) != Steinberg::kResultOk ||
+        mPlugin->SetProcessing(true) != Steinberg::kResultOk)
       Fail("no processing instance: " + error);
     vst3host::AudioBlock block(2, 2, 512);
     block.SetInput(0, 0, 0.5);
     block.Process(*mPlugin->Processor(), 512);
 
     mDisplay = XOpenDisplay(nullptr);
-    if (!mDisplay)
-      Fail("no X server");
+    if (!mDisplay) Fail("no X server");
     mWindow = XCreateSimpleWindow(mDisplay, DefaultRootWindow(mDisplay), 0, 0, 1000, 456, 0, 0, 0);
     XMapWindow(mDisplay, mWindow);
     XSync(mDisplay, False);
     mEditor = vst3host::PluginEditor::Open(*mPlugin->Controller(), mDisplay, mWindow, error);
-    if (!mEditor)
-      Fail("no editor: " + error);
+    if (!mEditor) Fail("no editor: " + error);
     mEditor->Loop().RunFor(200); // frames drawn, idle ticks run on the host's loop
   }
 

@@ -20,13 +20,13 @@ constexpr std::int32_t kShortTimeoutSeconds = 1;
 
 std::size_t CountOccurrences(const std::string& text, const std::string& part) {
   std::size_t count = 0;
-  for (std::size_t pos = text.find(part); pos != std::string::npos; pos = text.find(part, pos + 1))
-    ++count;
+  for (std::size_t pos = text.find(part); pos != std::string::npos; pos = text.find(part, pos + 1)) ++count;
   return count;
 }
 
 TEST(HttpGet, ReturnsStatusAndBodyOfAPlainRequest) {
-  LoopbackHttpServer server(LoopbackHttpServer::Response(200, "OK", R"({"a":1})", "Content-Type: application/json\r\n"));
+  LoopbackHttpServer server(
+      LoopbackHttpServer::Response(200, "OK", R"({"a":1})", "Content-Type: application/json\r\n"));
   const HttpResult result = HttpGet(server.Url("/feed.json"), kShortTimeoutSeconds);
   EXPECT_EQ(result.status, 200);
   EXPECT_EQ(result.body, R"({"a":1})");

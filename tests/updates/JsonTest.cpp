@@ -29,36 +29,38 @@ TEST_P(JsonAcceptance, FollowsTheGrammar) {
   EXPECT_EQ(ParseJson(GetParam().text).has_value(), GetParam().accepted) << GetParam().text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, JsonAcceptance, testing::Values(
-    // Whitespace is exactly space, tab, line feed and carriage return.
-    AcceptanceCase{"", false}, AcceptanceCase{" \t\r\n", false}, AcceptanceCase{"\xEF\xBB\xBF{}", false},
-    AcceptanceCase{"\f1", false}, AcceptanceCase{"\v1", false}, AcceptanceCase{" \t\r\n1\n", true},
-    // Containers.
-    AcceptanceCase{"[1,]", false}, AcceptanceCase{"{\"a\":1,}", false}, AcceptanceCase{"[,1]", false},
-    AcceptanceCase{"{,}", false}, AcceptanceCase{"[ ]", true}, AcceptanceCase{"{ }", true},
-    AcceptanceCase{"[1 2]", false}, AcceptanceCase{"[1", false}, AcceptanceCase{"{\"a\" 1}", false},
-    AcceptanceCase{"{1:2}", false}, AcceptanceCase{"{\"a\":}", false}, AcceptanceCase{"{\"a\":1", false},
-    AcceptanceCase{"[1]]", false},
-    // Numbers.
-    AcceptanceCase{"01", false}, AcceptanceCase{"1.", false}, AcceptanceCase{".5", false},
-    AcceptanceCase{"+1", false}, AcceptanceCase{"1e", false}, AcceptanceCase{"1e+", false},
-    AcceptanceCase{"-", false}, AcceptanceCase{"-x", false}, AcceptanceCase{"0x10", false},
-    AcceptanceCase{"-0", true}, AcceptanceCase{"0.5", true}, AcceptanceCase{"1E+05", true},
-    AcceptanceCase{"-12.5e-3", true},
-    // Literals are compared byte by byte; what follows is the enclosing level's business.
-    AcceptanceCase{"True", false}, AcceptanceCase{"nul", false}, AcceptanceCase{"nulL", false},
-    AcceptanceCase{"true  ", true}, AcceptanceCase{"truex", false}, AcceptanceCase{"[nullx]", false},
-    AcceptanceCase{"[true,false,null]", true},
-    // Depth: a scalar inside at most eight containers; nine only when the innermost is empty.
-    AcceptanceCase{Nest(8, "1"), true}, AcceptanceCase{Nest(9, "1"), false}, AcceptanceCase{Nest(9, ""), true},
-    AcceptanceCase{Nest(10, ""), false}, AcceptanceCase{"{\"a\":" + Nest(7, "1") + "}", true},
-    AcceptanceCase{"{\"a\":" + Nest(8, "1") + "}", false},
-    // Strings.
-    AcceptanceCase{"\"a\tb\"", false}, AcceptanceCase{"\"\\'\"", false}, AcceptanceCase{"\"\\x41\"", false},
-    AcceptanceCase{"\"abc", false}, AcceptanceCase{"\"\\", false}, AcceptanceCase{"\"\\u12\"", false},
-    AcceptanceCase{"\"\\u12G4\"", false}, AcceptanceCase{"\"\\uD83D\"", false},
-    AcceptanceCase{"\"\\uD83Dx\"", false}, AcceptanceCase{"\"\\uD83D\\u0041\"", false},
-    AcceptanceCase{"\"\\uDE00\"", false}, AcceptanceCase{"\"\\uD83D\\uDE00\"", true}));
+INSTANTIATE_TEST_SUITE_P(
+    Texts, JsonAcceptance,
+    testing::Values(
+        // Whitespace is exactly space, tab, line feed and carriage return.
+        AcceptanceCase{"", false}, AcceptanceCase{" \t\r\n", false}, AcceptanceCase{"\xEF\xBB\xBF{}", false},
+        AcceptanceCase{"\f1", false}, AcceptanceCase{"\v1", false}, AcceptanceCase{" \t\r\n1\n", true},
+        // Containers.
+        AcceptanceCase{"[1,]", false}, AcceptanceCase{"{\"a\":1,}", false}, AcceptanceCase{"[,1]", false},
+        AcceptanceCase{"{,}", false}, AcceptanceCase{"[ ]", true}, AcceptanceCase{"{ }", true},
+        AcceptanceCase{"[1 2]", false}, AcceptanceCase{"[1", false}, AcceptanceCase{"{\"a\" 1}", false},
+        AcceptanceCase{"{1:2}", false}, AcceptanceCase{"{\"a\":}", false}, AcceptanceCase{"{\"a\":1", false},
+        AcceptanceCase{"[1]]", false},
+        // Numbers.
+        AcceptanceCase{"01", false}, AcceptanceCase{"1.", false}, AcceptanceCase{".5", false},
+        AcceptanceCase{"+1", false}, AcceptanceCase{"1e", false}, AcceptanceCase{"1e+", false},
+        AcceptanceCase{"-", false}, AcceptanceCase{"-x", false}, AcceptanceCase{"0x10", false},
+        AcceptanceCase{"-0", true}, AcceptanceCase{"0.5", true}, AcceptanceCase{"1E+05", true},
+        AcceptanceCase{"-12.5e-3", true},
+        // Literals are compared byte by byte; what follows is the enclosing level's business.
+        AcceptanceCase{"True", false}, AcceptanceCase{"nul", false}, AcceptanceCase{"nulL", false},
+        AcceptanceCase{"true  ", true}, AcceptanceCase{"truex", false}, AcceptanceCase{"[nullx]", false},
+        AcceptanceCase{"[true,false,null]", true},
+        // Depth: a scalar inside at most eight containers; nine only when the innermost is empty.
+        AcceptanceCase{Nest(8, "1"), true}, AcceptanceCase{Nest(9, "1"), false}, AcceptanceCase{Nest(9, ""), true},
+        AcceptanceCase{Nest(10, ""), false}, AcceptanceCase{"{\"a\":" + Nest(7, "1") + "}", true},
+        AcceptanceCase{"{\"a\":" + Nest(8, "1") + "}", false},
+        // Strings.
+        AcceptanceCase{"\"a\tb\"", false}, AcceptanceCase{"\"\\'\"", false}, AcceptanceCase{"\"\\x41\"", false},
+        AcceptanceCase{"\"abc", false}, AcceptanceCase{"\"\\", false}, AcceptanceCase{"\"\\u12\"", false},
+        AcceptanceCase{"\"\\u12G4\"", false}, AcceptanceCase{"\"\\uD83D\"", false},
+        AcceptanceCase{"\"\\uD83Dx\"", false}, AcceptanceCase{"\"\\uD83D\\u0041\"", false},
+        AcceptanceCase{"\"\\uDE00\"", false}, AcceptanceCase{"\"\\uD83D\\uDE00\"", true}));
 
 // The decoded bytes of a one-string document.
 std::string DecodedString(const std::string& literal) {
@@ -76,9 +78,7 @@ TEST(JsonStrings, DecodeEscapesToUtf8) {
   EXPECT_EQ(DecodedString("\"\\\"\\/\\\\\\b\\f\\n\\r\\t\""), "\"/\\\b\f\n\r\t");
 }
 
-TEST(JsonStrings, PassRawBytesUnchecked) {
-  EXPECT_EQ(DecodedString("\"\xFF\xC3\""), "\xFF\xC3");
-}
+TEST(JsonStrings, PassRawBytesUnchecked) { EXPECT_EQ(DecodedString("\"\xFF\xC3\""), "\xFF\xC3"); }
 
 TEST(JsonNumbers, ConvertIndependentlyOfTheLocale) {
   // A decimal comma locale must not change the result; not every machine has one installed.
@@ -139,8 +139,7 @@ TEST(JsonQuote, EscapesOnlyWhatMustBeEscaped) {
 
 TEST(JsonQuote, ReadsBackAsTheSameBytes) {
   std::string everyByte;
-  for (int b = 0; b < 256; ++b)
-    everyByte += static_cast<char>(b);
+  for (int b = 0; b < 256; ++b) everyByte += static_cast<char>(b);
   EXPECT_EQ(DecodedString(JsonQuote(everyByte)), everyByte);
 }
 

@@ -16,8 +16,7 @@ namespace {
 
 int BoundLoopbackSocket(std::uint16_t& port) {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0)
-    throw std::runtime_error("cannot create a socket");
+  if (fd < 0) throw std::runtime_error("cannot create a socket");
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -36,8 +35,7 @@ bool SendAll(int fd, const std::string& bytes) {
   std::size_t sent = 0;
   while (sent < bytes.size()) {
     const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-    if (n <= 0)
-      return false;
+    if (n <= 0) return false;
     sent += static_cast<std::size_t>(n);
   }
   return true;
@@ -89,8 +87,7 @@ bool LoopbackHttpServer::WaitForRequests(std::size_t count, std::chrono::millise
 void LoopbackHttpServer::Serve() {
   while (WaitReadable(mListener, -1)) {
     const int client = ::accept4(mListener, nullptr, nullptr, SOCK_CLOEXEC);
-    if (client < 0)
-      continue;
+    if (client < 0) continue;
     Handle(client);
     ::close(client);
   }
@@ -98,8 +95,7 @@ void LoopbackHttpServer::Serve() {
 
 void LoopbackHttpServer::Handle(int client) {
   std::string head;
-  if (!ReadRequestHead(client, head))
-    return;
+  if (!ReadRequestHead(client, head)) return;
   {
     const std::lock_guard lock(mMutex);
     mRequests.push_back(head);
@@ -107,30 +103,28 @@ void LoopbackHttpServer::Handle(int client) {
   mRequestArrived.notify_all();
 
   switch (mScript) {
-  case Script::Respond:
-    SendAll(client, mResponse);
-    break;
-  case Script::Silent: {
-    // Hold the connection until the client gives up or the server stops.
-    char byte = 0;
-    while (WaitReadable(client, -1) && ::recv(client, &byte, 1, 0) > 0) {
+    case Script::Respond:
+      SendAll(client, mResponse);
+      break;
+    case Script::Silent: {
+      // Hold the connection until the client gives up or the server stops.
+      char byte = 0;
+      while (WaitReadable(client, -1) && ::recv(client, &byte, 1, 0) > 0) {
+      }
+      break;
     }
-    break;
-  }
-  case Script::Drip:
-    Drip(client);
-    break;
+    case Script::Drip:
+      Drip(client);
+      break;
   }
 }
 
 bool LoopbackHttpServer::ReadRequestHead(int client, std::string& head) {
   char buffer[4096];
   while (head.find("\r\n\r\n") == std::string::npos) {
-    if (!WaitReadable(client, -1))
-      return false;
+    if (!WaitReadable(client, -1)) return false;
     const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
-    if (n <= 0)
-      return false;
+    if (n <= 0) return false;
     head.append(buffer, static_cast<std::size_t>(n));
   }
   return true;
@@ -139,22 +133,18 @@ bool LoopbackHttpServer::ReadRequestHead(int client, std::string& head) {
 bool LoopbackHttpServer::WaitReadable(int fd, int timeoutMs) {
   pollfd fds[2] = {{mWakePipe[0], POLLIN, 0}, {fd, POLLIN, 0}};
   const int ready = ::poll(fds, 2, timeoutMs);
-  if (fds[0].revents != 0)
-    return false;
+  if (fds[0].revents != 0) return false;
   return ready >= 0;
 }
 
 void LoopbackHttpServer::Drip(int client) {
-  if (!SendAll(client, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n"))
-    return;
+  if (!SendAll(client, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n")) return;
   const int intervalMs = static_cast<int>(mDripInterval.count());
   for (;;) {
     pollfd fds[2] = {{mWakePipe[0], POLLIN, 0}, {client, POLLIN, 0}};
     const int ready = ::poll(fds, 2, intervalMs);
-    if (ready != 0)
-      return; // stopping, or the client hung up
-    if (!SendAll(client, "{"))
-      return;
+    if (ready != 0) return; // stopping, or the client hung up
+    if (!SendAll(client, "{")) return;
   }
 }
 

@@ -12,9 +12,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void WriteBytes(const fs::path& path, const std::string& content) {
-  std::ofstream(path, std::ios::binary) << content;
-}
+void WriteBytes(const fs::path& path, const std::string& content) { std::ofstream(path, std::ios::binary) << content; }
 
 std::string ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -23,8 +21,7 @@ std::string ReadBytes(const fs::path& path) {
 
 bool HasTemporaryFiles(const fs::path& folder) {
   for (const auto& entry : fs::directory_iterator(folder)) {
-    if (entry.path().filename().string().find(".tmp-") != std::string::npos)
-      return true;
+    if (entry.path().filename().string().find(".tmp-") != std::string::npos) return true;
   }
   return false;
 }

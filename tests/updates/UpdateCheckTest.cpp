@@ -258,8 +258,7 @@ TEST_F(UpdateCheckTest, AStaleRefreshNeverUndoesTheMenusChoice) {
   // A large cached feed makes the worker's refresh slow to evaluate: it reads the marker before the menu
   // writes it and publishes after the menu's own, quicker, refresh.
   std::string feed = R"({"quellmoor-delay":{"version":"1.3.0","page":"/q"},"padding":[)";
-  for (int i = 0; i < 1500; ++i)
-    feed += "[1,2],";
+  for (int i = 0; i < 1500; ++i) feed += "[1,2],";
   feed += "0]}";
   WriteCache(kNow, feed);
   const auto check = MakeCheck();

@@ -115,8 +115,7 @@ TEST_F(UpdateCheckWorkerTest, LaterPassesCome600SecondsAfterTheEndOfThePrevious)
 
 TEST_F(UpdateCheckWorkerTest, AFailingPassDoesNotEndTheWorker) {
   const auto check = MakeCheck([this]() -> bool {
-    if (++mPasses == 1)
-      throw std::runtime_error("first pass fails");
+    if (++mPasses == 1) throw std::runtime_error("first pass fails");
     return false;
   });
   UpdateCheckWorker worker(check, mClock, [] { return 0; });
@@ -151,8 +150,7 @@ public:
 TEST_F(UpdateCheckWorkerTest, AFailingClockEndsTheWorkerQuietly) {
   FailingClock clock;
   UpdateCheckWorker worker(MakeCountingCheck(), clock, [] { return 0; });
-  while (!clock.mWaited)
-    std::this_thread::yield();
+  while (!clock.mWaited) std::this_thread::yield();
   worker.Stop(); // the thread has ended, or is about to, without taking the process down
   EXPECT_EQ(mPasses, 0);
 }

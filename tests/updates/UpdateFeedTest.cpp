@@ -13,8 +13,8 @@ const std::string kProduct = "quellmoor-delay";
 const std::string kRunning = "1.2.1";
 
 std::string Feed(const std::string& version, const std::string& page) {
-  return R"({"other":{"version":"9.9.9","page":"/other"},"quellmoor-delay":{"version":")" + version +
-         R"(","page":")" + page + R"("}})";
+  return R"({"other":{"version":"9.9.9","page":"/other"},"quellmoor-delay":{"version":")" + version + R"(","page":")" +
+         page + R"("}})";
 }
 
 TEST(ParseVersion, ReadsThreeShortDecimalParts) {
@@ -57,10 +57,12 @@ TEST(EvaluateFeed, BuildsThePageOnTheMakersSiteAndKeepsTheVersionText) {
 }
 
 TEST(EvaluateFeed, AcceptsOnlyPathsOnTheMakersSite) {
-  for (const std::string& page : std::vector<std::string>{"/", "/quellmoor-delay", "/a/b#c-d_E9", "/" + std::string(99, 'a')})
+  for (const std::string& page :
+       std::vector<std::string>{"/", "/quellmoor-delay", "/a/b#c-d_E9", "/" + std::string(99, 'a')})
     EXPECT_TRUE(EvaluateFeedText(Feed("1.3.0", page), kProduct, kRunning)) << page;
-  for (const std::string& page : std::vector<std::string>{"", "/" + std::string(100, 'a'), "quellmoor", "//example", "/a.html", "/a?b=c",
-                                 "/a b", "/a%20", "/\xC3\xA9", "/a\\\\b", "/a&b"})
+  for (const std::string& page :
+       std::vector<std::string>{"", "/" + std::string(100, 'a'), "quellmoor", "//example", "/a.html", "/a?b=c", "/a b",
+                                "/a%20", "/\xC3\xA9", "/a\\\\b", "/a&b"})
     EXPECT_FALSE(EvaluateFeedText(Feed("1.3.0", page), kProduct, kRunning)) << page;
 }
 
@@ -114,18 +116,18 @@ TEST_P(CacheMembers, AreJudgedIndependently) {
   EXPECT_EQ(cache.feed, GetParam().feed);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, CacheMembers, testing::Values(
-    CacheCase{"", 0, ""},
-    CacheCase{"[1734000000]", 0, ""},
-    CacheCase{R"({"checked_at":12.5,"feed":"{}"})", 0, "{}"},
-    CacheCase{R"({"checked_at":"1734000000"})", 0, ""},
-    CacheCase{R"({"checked_at":"x","checked_at":1734000000})", 0, ""},
-    CacheCase{R"({"checked_at":1e19})", 0, ""},
-    CacheCase{R"({"checked_at":-9223372036854775808})", INT64_MIN, ""},
-    CacheCase{R"({"checked_at":1.7e9})", 1700000000, ""},
-    CacheCase{R"({"checked_at":1734000000,"feed":"not json"})", 1734000000, ""},
-    CacheCase{R"({"checked_at":1734000000,"feed":{"a":1}})", 1734000000, ""},
-    CacheCase{R"({"version":7,"extra":[],"feed":"[1]","checked_at":5})", 5, "[1]"}));
+INSTANTIATE_TEST_SUITE_P(Files, CacheMembers,
+                         testing::Values(CacheCase{"", 0, ""}, CacheCase{"[1734000000]", 0, ""},
+                                         CacheCase{R"({"checked_at":12.5,"feed":"{}"})", 0, "{}"},
+                                         CacheCase{R"({"checked_at":"1734000000"})", 0, ""},
+                                         CacheCase{R"({"checked_at":"x","checked_at":1734000000})", 0, ""},
+                                         CacheCase{R"({"checked_at":1e19})", 0, ""},
+                                         CacheCase{R"({"checked_at":-9223372036854775808})", INT64_MIN, ""},
+                                         CacheCase{R"({"checked_at":1.7e9})", 1700000000, ""},
+                                         CacheCase{R"({"checked_at":1734000000,"feed":"not json"})", 1734000000, ""},
+                                         CacheCase{R"({"checked_at":1734000000,"feed":{"a":1}})", 1734000000, ""},
+                                         CacheCase{R"({"version":7,"extra":[],"feed":"[1]","checked_at":5})", 5,
+                                                   "[1]"}));
 
 } // namespace
 } // namespace pelloquine::updates

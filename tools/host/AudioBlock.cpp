@@ -38,13 +38,17 @@ AudioBlock::AudioBlock(int inputChannels, int outputChannels, int maxSamples, in
 void AudioBlock::PointChannels() {
   const bool wide = mSampleSize == kSample64;
   for (std::size_t c = 0; c < mInputPointers32.size(); ++c) {
-    if (wide) mInputPointers64[c] = mInput64[c].data();
-    else mInputPointers32[c] = mInput32[c].data();
+    if (wide)
+      mInputPointers64[c] = mInput64[c].data();
+    else
+      mInputPointers32[c] = mInput32[c].data();
   }
   for (std::size_t c = 0; c < mOutputPointers32.size(); ++c) {
     const bool alias = mInPlace && c < mInputPointers32.size();
-    if (wide) mOutputPointers64[c] = alias ? mInput64[c].data() : mOutput64[c].data();
-    else mOutputPointers32[c] = alias ? mInput32[c].data() : mOutput32[c].data();
+    if (wide)
+      mOutputPointers64[c] = alias ? mInput64[c].data() : mOutput64[c].data();
+    else
+      mOutputPointers32[c] = alias ? mInput32[c].data() : mOutput32[c].data();
   }
   if (wide) {
     mInputs.channelBuffers64 = mInputPointers64.data();
@@ -62,8 +66,10 @@ void AudioBlock::ProcessInPlace(bool inPlace) {
 
 void AudioBlock::SetInput(int channel, int index, double value) {
   const auto c = static_cast<std::size_t>(channel);
-  if (mSampleSize == kSample64) mInputPointers64[c][index] = value;
-  else mInputPointers32[c][index] = static_cast<float>(value);
+  if (mSampleSize == kSample64)
+    mInputPointers64[c][index] = value;
+  else
+    mInputPointers32[c][index] = static_cast<float>(value);
 }
 
 double AudioBlock::Input(int channel, int index) const {
@@ -79,8 +85,10 @@ double AudioBlock::Output(int channel, int index) const {
 void AudioBlock::FillOutput(double value) {
   for (std::size_t c = 0; c < mOutputPointers32.size(); ++c) {
     for (int i = 0; i < mMaxSamples; ++i) {
-      if (mSampleSize == kSample64) mOutputPointers64[c][i] = value;
-      else mOutputPointers32[c][i] = static_cast<float>(value);
+      if (mSampleSize == kSample64)
+        mOutputPointers64[c][i] = value;
+      else
+        mOutputPointers32[c][i] = static_cast<float>(value);
     }
   }
 }

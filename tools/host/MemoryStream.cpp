@@ -44,10 +44,17 @@ Steinberg::tresult MemoryStream::write(void* buffer, int32 numBytes, int32* numB
 Steinberg::tresult MemoryStream::seek(int64 pos, int32 mode, int64* result) {
   int64 base = 0;
   switch (mode) {
-  case Steinberg::kIBSeekSet: base = 0; break;
-  case Steinberg::kIBSeekCur: base = mPosition; break;
-  case Steinberg::kIBSeekEnd: base = static_cast<int64>(mBytes.size()); break;
-  default: return Steinberg::kInvalidArgument;
+    case Steinberg::kIBSeekSet:
+      base = 0;
+      break;
+    case Steinberg::kIBSeekCur:
+      base = mPosition;
+      break;
+    case Steinberg::kIBSeekEnd:
+      base = static_cast<int64>(mBytes.size());
+      break;
+    default:
+      return Steinberg::kInvalidArgument;
   }
   if (base + pos < 0) return Steinberg::kInvalidArgument;
   mPosition = base + pos;

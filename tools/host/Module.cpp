@@ -57,8 +57,6 @@ Module::~Module() {
   if (mLibrary) dlclose(mLibrary);
 }
 
-void* Module::Symbol(const char* name) const {
-  return dlsym(mLibrary, name);
-}
+void* Module::Symbol(const char* name) const { return dlsym(mLibrary, name); }
 
 } // namespace vst3host

@@ -47,8 +47,7 @@ std::unique_ptr<PluginEditor> PluginEditor::Open(Vst::IEditController& controlle
     return nullptr; // the frame is taken back as the editor goes
   }
   editor->mAttached = true;
-  if (!editor->Embed(error))
-    return nullptr; // closed as it goes
+  if (!editor->Embed(error)) return nullptr; // closed as it goes
   return editor;
 }
 
@@ -64,8 +63,7 @@ bool PluginEditor::Embed(std::string& error) {
   unsigned count = 0;
   if (XQueryTree(mDisplay, mParent, &root, &parent, &children, &count) && count > 0)
     mClient = children[count - 1]; // the newest child is the view's window
-  if (children)
-    XFree(children);
+  if (children) XFree(children);
   mXEmbedAtom = XInternAtom(mDisplay, "_XEMBED", False);
   mXEmbedInfoAtom = XInternAtom(mDisplay, "_XEMBED_INFO", False);
   Atom type = 0;
@@ -76,8 +74,7 @@ bool PluginEditor::Embed(std::string& error) {
                        XGetWindowProperty(mDisplay, mClient, mXEmbedInfoAtom, 0, 2, False, mXEmbedInfoAtom, &type,
                                           &format, &items, &after, &data) == Success &&
                        type == mXEmbedInfoAtom && format == 32 && items == 2;
-  if (data)
-    XFree(data);
+  if (data) XFree(data);
   if (!hasInfo) {
     error = "the editor's window carries no _XEMBED_INFO";
     return false;
@@ -103,8 +100,7 @@ void PluginEditor::FollowMappedFlag() {
     else
       XUnmapWindow(mDisplay, mClient);
   }
-  if (data)
-    XFree(data);
+  if (data) XFree(data);
   XFlush(mDisplay);
 }
 
@@ -139,13 +135,11 @@ void PluginEditor::SendXEmbed(long opcode, long detail, long data1, long data2) 
 }
 
 void PluginEditor::SendFocusOut() {
-  if (mClient)
-    SendXEmbed(kFocusOut);
+  if (mClient) SendXEmbed(kFocusOut);
 }
 
 void PluginEditor::SendWindowActivation(bool active) {
-  if (mClient)
-    SendXEmbed(active ? kWindowActivate : kWindowDeactivate);
+  if (mClient) SendXEmbed(active ? kWindowActivate : kWindowDeactivate);
 }
 
 tresult PluginEditor::Close() {

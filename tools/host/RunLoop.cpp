@@ -49,7 +49,8 @@ bool RunLoop::Watched(const Linux::IEventHandler* handler, int fd) const {
 }
 
 RunLoop::Timer* RunLoop::FindTimer(const Linux::ITimerHandler* handler) {
-  const auto it = std::find_if(mTimers.begin(), mTimers.end(), [&](const Timer& t) { return t.handler.Get() == handler; });
+  const auto it =
+      std::find_if(mTimers.begin(), mTimers.end(), [&](const Timer& t) { return t.handler.Get() == handler; });
   return it == mTimers.end() ? nullptr : &*it;
 }
 

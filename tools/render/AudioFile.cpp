@@ -69,8 +69,8 @@ std::optional<Audio> ReadAudioFile(const std::filesystem::path& path, std::strin
     return std::nullopt;
   }
   if (info.channels != 1 && info.channels != 2) {
-    error = path.string() + ": " + std::to_string(info.channels) +
-            "-channel files are not supported (use mono or stereo)";
+    error =
+        path.string() + ": " + std::to_string(info.channels) + "-channel files are not supported (use mono or stereo)";
     return std::nullopt;
   }
   Audio audio;

@@ -16,11 +16,10 @@ struct Pluck {
 
 // A short phrase, panned so the echoes' stereo behaviour is audible.
 constexpr Pluck kPhrase[] = {
-    {0.00, 220.00, -0.4}, {0.50, 329.63, 0.4}, {1.00, 261.63, -0.2},
-    {1.75, 392.00, 0.3},  {2.50, 196.00, 0.0},
+    {0.00, 220.00, -0.4}, {0.50, 329.63, 0.4}, {1.00, 261.63, -0.2}, {1.75, 392.00, 0.3}, {2.50, 196.00, 0.0},
 };
 constexpr double kLengthSeconds = 4.0;
-constexpr double kDecaySeconds = 0.25; // time for a tone to fall by 1/e
+constexpr double kDecaySeconds = 0.25;   // time for a tone to fall by 1/e
 constexpr double kAttackSeconds = 0.002; // avoids a click at the onset
 constexpr double kPeak = 0.35;
 

@@ -31,8 +31,7 @@ void RunIdleUntilTheEchoesShow(QuellmoorDelay& plugin) {
     plugin.TickIdle();
     const auto* display =
         dynamic_cast<const RepeatsDisplayControl*>(plugin.GetUI()->GetControlWithTag(kRepeatsDisplayTag));
-    if (!display || display->HasRepeats())
-      return;
+    if (!display || display->HasRepeats()) return;
     std::this_thread::sleep_for(kIdlePeriod);
   }
 }
@@ -51,8 +50,7 @@ bool WriteEditorImage(const std::string& path, float scale, std::string& error) 
   const bool written = ui->WritePNG(path.c_str());
   plugin->CloseWindow();
   plugin->release();
-  if (!written)
-    error = "could not write the image \"" + path + "\"";
+  if (!written) error = "could not write the image \"" + path + "\"";
   return written;
 }
 

@@ -52,9 +52,8 @@ int NegotiateInputChannels(vst3host::Plugin& plugin, int fileChannels) {
 
 // Feeds the input through in blocks, then silence until the output has stayed quiet for a while or
 // the tail limit is reached.
-std::optional<Audio> RunBlocks(vst3host::Plugin& plugin, vst3host::AudioBlock& block, const Audio& input,
-                                  double rate, const RenderOptions& options, const ProgressFunc& progress,
-                                  std::string& error) {
+std::optional<Audio> RunBlocks(vst3host::Plugin& plugin, vst3host::AudioBlock& block, const Audio& input, double rate,
+                               const RenderOptions& options, const ProgressFunc& progress, std::string& error) {
   Audio output;
   output.sampleRateHz = static_cast<std::uint32_t>(std::lround(rate));
   output.channels.assign(2, {});
@@ -92,7 +91,7 @@ std::optional<Audio> RunBlocks(vst3host::Plugin& plugin, vst3host::AudioBlock& b
 } // namespace
 
 std::optional<Audio> Render(const RenderOptions& options, const Audio& input, std::string& error,
-                               const ProgressFunc& progress) {
+                            const ProgressFunc& progress) {
   auto module = vst3host::Module::Open(options.bundle, error);
   if (!module) return std::nullopt;
   auto plugin = vst3host::Plugin::Create(*module, error);

@@ -1,8 +1,8 @@
 // Renders an audio file through a VST3 bundle the way a host would bounce a track offline.
 #pragma once
 
-#include "RenderOptions.h"
 #include "AudioFile.h"
+#include "RenderOptions.h"
 
 #include <functional>
 #include <optional>
@@ -15,6 +15,6 @@ using ProgressFunc = std::function<void(double fraction)>;
 
 // The stereo float result including the tail, or empty with a reason in error.
 std::optional<Audio> Render(const RenderOptions& options, const Audio& input, std::string& error,
-                               const ProgressFunc& progress = {});
+                            const ProgressFunc& progress = {});
 
 } // namespace qmrender

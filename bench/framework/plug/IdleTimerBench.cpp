@@ -37,19 +37,20 @@ void IdleSecondWithoutEditors(benchmark::State& state) {
   int ticksBefore = 0;
   {
     std::lock_guard lock(iplug::UiLock());
-    for (const auto& plug : plugs)
-      ticksBefore += plug->ticks;
+    for (const auto& plug : plugs) ticksBefore += plug->ticks;
   }
-  for (auto _ : state)
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+  for (auto _ : state) std::this_thread::sleep_for(std::chrono::seconds(1));
   std::lock_guard lock(iplug::UiLock()); // as the final release holds it
   int ticks = -ticksBefore;
-  for (const auto& plug : plugs)
-    ticks += plug->ticks;
+  for (const auto& plug : plugs) ticks += plug->ticks;
   state.counters["ticks_per_s"] = benchmark::Counter(ticks, benchmark::Counter::kIsRate);
   plugs.clear();
 }
 
 } // namespace
 
-BENCHMARK(IdleSecondWithoutEditors)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(IdleSecondWithoutEditors)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);

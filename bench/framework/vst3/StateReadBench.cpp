@@ -16,8 +16,7 @@ namespace {
 class ThreeParamPlug : public iplug::IPlugVST3 {
 public:
   ThreeParamPlug() : IPlugVST3({}, iplug::Config{.nParams = 3, .channelIOStr = "2-2"}) {
-    for (int i = 0; i < 3; ++i)
-      GetParam(i)->InitDouble("Value", 0, 0, 1, 0.01);
+    for (int i = 0; i < 3; ++i) GetParam(i)->InitDouble("Value", 0, 0, 1, 0.01);
   }
   ~ThreeParamPlug() override { StopIdleTimer(); }
   void ProcessBlock(iplug::sample**, iplug::sample**, int) override {}

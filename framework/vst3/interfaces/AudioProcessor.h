@@ -34,7 +34,7 @@ struct ProcessSetup {
 };
 
 struct AudioBusBuffers {
-  int32 numChannels; // may be 0 in a parameter flush
+  int32 numChannels;   // may be 0 in a parameter flush
   uint64 silenceFlags; // bit n set: channel n is all zeros
   union {
     Sample32** channelBuffers32;

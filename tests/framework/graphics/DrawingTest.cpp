@@ -45,7 +45,11 @@ TEST(Drawing, FillRectCoversExactlyItsDevicePixelsAtEveryScale) {
 }
 
 TEST(Drawing, BlendWeightMultipliesAlpha) {
-  struct Case { int alpha; const IBlend* blend; int expected; };
+  struct Case {
+    int alpha;
+    const IBlend* blend;
+    int expected;
+  };
   const IBlend half(EBlend::Default, 0.5f), none(EBlend::Default, 0.f), tooMuch(EBlend::Default, 3.f);
   for (const Case& c : {Case{255, nullptr, 255}, Case{255, &half, 128}, Case{128, &half, 64}, Case{255, &none, 0},
                         Case{255, &tooMuch, 255}, Case{0, nullptr, 0}}) {
@@ -57,11 +61,11 @@ TEST(Drawing, BlendWeightMultipliesAlpha) {
 TEST(Drawing, ArcsRunClockwiseFromTwelveOClock) {
   // A quarter from 12 to 3 o'clock around (100, 50), radius 30.
   Canvas quarter([](IGraphics& g) { g.DrawArc(kRed, 100, 50, 30, 0, 90, nullptr, 4); });
-  EXPECT_TRUE(quarter.InkAt(100, 20));        // 12 o'clock
+  EXPECT_TRUE(quarter.InkAt(100, 20)); // 12 o'clock
   EXPECT_TRUE(quarter.InkAt(100 + 21.2f, 50 - 21.2f));
-  EXPECT_TRUE(quarter.InkAt(129, 49));        // 3 o'clock
-  EXPECT_FALSE(quarter.InkAt(70, 50));        // 9 o'clock
-  EXPECT_FALSE(quarter.InkAt(100, 80));       // 6 o'clock
+  EXPECT_TRUE(quarter.InkAt(129, 49));  // 3 o'clock
+  EXPECT_FALSE(quarter.InkAt(70, 50));  // 9 o'clock
+  EXPECT_FALSE(quarter.InkAt(100, 80)); // 6 o'clock
 
   // An end before the start runs the long way round, clockwise.
   Canvas longWay([](IGraphics& g) { g.DrawArc(kRed, 100, 50, 30, 90, 0, nullptr, 4); });

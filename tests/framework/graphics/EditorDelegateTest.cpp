@@ -52,7 +52,9 @@ TEST_F(EditorRoads, AReopenedEditorComesBackAtTheScaleItClosedAt) {
 }
 
 TEST(EditorOpening, MakeGraphicsClampsAnUnusableInitialScale) {
-  struct Case { float requested, drawn; };
+  struct Case {
+    float requested, drawn;
+  };
   for (const Case& c : {Case{std::numeric_limits<float>::quiet_NaN(), 1.f}, Case{0.f, 1.f}, Case{-2.f, 1.f},
                         Case{0.1f, kMinDrawScale}, Case{9.f, kMaxDrawScale}, Case{1.25f, 1.25f}}) {
     FakeDelegate delegate;

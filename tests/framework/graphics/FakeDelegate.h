@@ -42,16 +42,14 @@ inline FakeParam Stepped(const char* name, double min, double max, double defaul
 // An enumeration whose display texts name the values 0, 1, 2, ...
 inline FakeParam Listed(const char* name, std::vector<std::string> texts, double defaultValue) {
   FakeParam p = Stepped(name, 0, static_cast<double>(texts.size() - 1), defaultValue);
-  for (size_t i = 0; i < texts.size(); ++i)
-    p.displayTexts.emplace_back(static_cast<double>(i), texts[i]);
+  for (size_t i = 0; i < texts.size(); ++i) p.displayTexts.emplace_back(static_cast<double>(i), texts[i]);
   return p;
 }
 
 class FakeDelegate : public IGEditorDelegate {
 public:
   explicit FakeDelegate(std::vector<FakeParam> params = {}) : IGEditorDelegate(1000, 456), mParams(std::move(params)) {
-    for (auto& p : mParams)
-      p.value = p.defaultValue;
+    for (auto& p : mParams) p.value = p.defaultValue;
   }
 
   // A headless editor made through the delegate's own make-graphics callback.
@@ -72,8 +70,7 @@ public:
   double ParamFromNormalized(int i, double n) const override {
     const FakeParam& p = P(i);
     double v = p.min + std::clamp(n, 0.0, 1.0) * (p.max - p.min);
-    if (p.stepped)
-      v = std::round(v / p.step) * p.step;
+    if (p.stepped) v = std::round(v / p.step) * p.step;
     return std::clamp(v, p.min, p.max);
   }
   bool ParamIsStepped(int i) const override { return P(i).stepped; }
@@ -83,16 +80,14 @@ public:
   std::string ParamName(int i) const override { return P(i).name; }
   std::string ParamDisplay(int i) const override {
     for (const auto& [v, text] : P(i).displayTexts)
-      if (v == P(i).value)
-        return text;
+      if (v == P(i).value) return text;
     return std::to_string(P(i).value);
   }
   std::string ParamLabel(int i) const override { return P(i).label; }
   bool ParamStringToValue(int i, const char* text, double& value) const override {
     char* end = nullptr;
     value = std::strtod(text, &end);
-    if (end == text)
-      return false;
+    if (end == text) return false;
     value = std::clamp(value, P(i).min, P(i).max);
     return true;
   }

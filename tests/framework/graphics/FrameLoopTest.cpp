@@ -14,14 +14,12 @@ public:
   explicit ProbeControl(const IRECT& r, int paramIdx = kNoParameter) : IControl(r, paramIdx) {}
   bool IsDirty() override {
     ++mPolls;
-    if (mOnPoll)
-      mOnPoll();
+    if (mOnPoll) mOnPoll();
     return IControl::IsDirty();
   }
   void Draw(IGraphics&) override {
     ++mDraws;
-    if (mOnDraw)
-      mOnDraw();
+    if (mOnDraw) mOnDraw();
   }
   void OnInit() override { mSawGraphicsInInit = GetUI() != nullptr; }
   void OnResize() override { ++mResizes; }
@@ -43,8 +41,7 @@ protected:
   // Settles the first full frame and resets the counters.
   void Settle(std::initializer_list<ProbeControl*> controls) {
     mGraphics.TickFrame();
-    for (ProbeControl* c : controls)
-      c->mDraws = c->mPolls = 0;
+    for (ProbeControl* c : controls) c->mDraws = c->mPolls = 0;
   }
 };
 
@@ -94,8 +91,7 @@ TEST_F(FrameLoop, SetDirtyFromInsideDrawCausesExactlyOneMoreRedraw) {
   ProbeControl* flashing = Attach(IRECT(0, 0, 50, 50));
   int redrawsToRequest = 1;
   flashing->mOnDraw = [&] {
-    if (redrawsToRequest-- > 0)
-      flashing->SetDirty(false);
+    if (redrawsToRequest-- > 0) flashing->SetDirty(false);
   };
   mGraphics.TickFrame();
   mGraphics.TickFrame();

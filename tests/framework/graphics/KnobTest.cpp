@@ -8,7 +8,11 @@
 namespace iplug::igraphics::test {
 namespace {
 
-IMouseMod Left() { IMouseMod m; m.L = true; return m; }
+IMouseMod Left() {
+  IMouseMod m;
+  m.L = true;
+  return m;
+}
 
 class Knob : public testing::Test {
 protected:
@@ -24,8 +28,7 @@ protected:
   // A vertical drag of `pixels` upwards in one-pixel steps, between a press and a release.
   void DragUp(float pixels, const IMouseMod& mod = Left()) {
     mGraphics.DispatchMouseDown(36, 36, mod, 0);
-    for (int i = 1; i <= static_cast<int>(pixels); ++i)
-      mGraphics.DispatchMouseMove(36, 36.f - i, mod);
+    for (int i = 1; i <= static_cast<int>(pixels); ++i) mGraphics.DispatchMouseMove(36, 36.f - i, mod);
     mGraphics.DispatchMouseUp(36, 36.f - pixels, mod);
   }
 };
@@ -88,8 +91,9 @@ TEST_F(Knob, DoubleClickReturnsToTheDefault) {
 }
 
 TEST_F(Knob, TheHandleIsDrawnWithTheControlsBlend) {
-  IVKnobControl* knob = Attach(0, DEFAULT_STYLE.WithWidgetFrac(0.92f).WithDrawShadows(false).WithDrawFrame(false)
-                                     .WithColor(kFG, IColor(255, 0, 0, 200)));
+  IVKnobControl* knob =
+      Attach(0, DEFAULT_STYLE.WithWidgetFrac(0.92f).WithDrawShadows(false).WithDrawFrame(false).WithColor(
+                    kFG, IColor(255, 0, 0, 200)));
   knob->SetBlend(IBlend(EBlend::Default, 0.5f));
   mGraphics.TickFrame();
   // The handle's centre area, away from the pointer that points up at 0.5.

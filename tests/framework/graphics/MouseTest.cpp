@@ -10,8 +10,16 @@
 namespace iplug::igraphics::test {
 namespace {
 
-IMouseMod Left() { IMouseMod m; m.L = true; return m; }
-IMouseMod Right() { IMouseMod m; m.R = true; return m; }
+IMouseMod Left() {
+  IMouseMod m;
+  m.L = true;
+  return m;
+}
+IMouseMod Right() {
+  IMouseMod m;
+  m.R = true;
+  return m;
+}
 
 using Log = std::vector<std::string>;
 
@@ -47,7 +55,13 @@ TEST_F(Mouse, APressOnABoundControlIsOneHostGestureAroundDownDragAndUp) {
 }
 
 TEST_F(Mouse, DoubleClicksAreSecondPressesCloseInTimeAndPlace) {
-  struct Case { const char* name; uint32_t secondTime; float secondX; IMouseMod secondMod; bool isDouble; };
+  struct Case {
+    const char* name;
+    uint32_t secondTime;
+    float secondX;
+    IMouseMod secondMod;
+    bool isDouble;
+  };
   for (const Case& c : {Case{"quick and still", 400, 21, Left(), true}, Case{"at 500 ms", 500, 20, Left(), true},
                         Case{"too slow", 501, 20, Left(), false}, Case{"moved 3 px", 100, 23, Left(), false},
                         Case{"other button", 100, 20, Right(), false}}) {
@@ -133,11 +147,9 @@ TEST_F(Mouse, PositionsAndDeltasAreLogicalAtTheScaleOfEachEvent) {
 
   // The grip resizes the editor mid-drag; the capture stays and deltas follow the pointer.
   mGraphics.Resize(200, 100, 1.f);
-  for (int step = 1; step <= 10; ++step)
-    mGraphics.DispatchMouseMove(300.f + 6.f * step, 150, Left());
+  for (int step = 1; step <= 10; ++step) mGraphics.DispatchMouseMove(300.f + 6.f * step, 150, Left());
   ASSERT_TRUE(mGraphics.ControlIsCaptured(grip));
-  for (float d : grip->mDeltas)
-    EXPECT_FLOAT_EQ(d, 6.f / 1.5f);
+  for (float d : grip->mDeltas) EXPECT_FLOAT_EQ(d, 6.f / 1.5f);
   EXPECT_FLOAT_EQ(grip->mDragX, 60.f / 1.5f);
   mGraphics.DispatchMouseUp(360, 150, Left());
   EXPECT_EQ(grip->mEvents.back(), "up");

@@ -10,9 +10,22 @@ namespace {
 
 using Log = std::vector<std::string>;
 
-IMouseMod Left() { IMouseMod m; m.L = true; return m; }
-IKeyPress Key(EKey key, bool shift = false) { IKeyPress k; k.key = key; k.S = shift; return k; }
-IKeyPress Type(const char* text) { IKeyPress k; k.utf8 = text; return k; }
+IMouseMod Left() {
+  IMouseMod m;
+  m.L = true;
+  return m;
+}
+IKeyPress Key(EKey key, bool shift = false) {
+  IKeyPress k;
+  k.key = key;
+  k.S = shift;
+  return k;
+}
+IKeyPress Type(const char* text) {
+  IKeyPress k;
+  k.utf8 = text;
+  return k;
+}
 
 class Overlays : public testing::Test {
 protected:
@@ -43,20 +56,23 @@ TEST_F(Overlays, EnterCommitsTheTypedTextToTheOwner) {
 }
 
 TEST_F(Overlays, EditingKeysMoveTheCaretAndTheSelection) {
-  struct Case { const char* name; std::vector<IKeyPress> keys; const char* result; };
+  struct Case {
+    const char* name;
+    std::vector<IKeyPress> keys;
+    const char* result;
+  };
   const std::vector<Case> cases = {
-    {"backspace at the end", {Key(EKey::End), Key(EKey::Backspace)}, "ab"},
-    {"delete at the start", {Key(EKey::Home), Key(EKey::Delete)}, "bc"},
-    {"insert in the middle", {Key(EKey::Home), Key(EKey::Right), Type("X")}, "aXbc"},
-    {"shift extends the selection", {Key(EKey::End), Key(EKey::Left, true), Key(EKey::Left, true), Type("Z")}, "aZ"},
-    {"left collapses the selection", {Key(EKey::Left), Type("<")}, "<abc"},
-    {"control characters are dropped", {Key(EKey::End), Type("\x01\t")}, "abc"},
+      {"backspace at the end", {Key(EKey::End), Key(EKey::Backspace)}, "ab"},
+      {"delete at the start", {Key(EKey::Home), Key(EKey::Delete)}, "bc"},
+      {"insert in the middle", {Key(EKey::Home), Key(EKey::Right), Type("X")}, "aXbc"},
+      {"shift extends the selection", {Key(EKey::End), Key(EKey::Left, true), Key(EKey::Left, true), Type("Z")}, "aZ"},
+      {"left collapses the selection", {Key(EKey::Left), Type("<")}, "<abc"},
+      {"control characters are dropped", {Key(EKey::End), Type("\x01\t")}, "abc"},
   };
   for (const Case& c : cases) {
     RecordingControl* owner = Attach(IRECT(10, 10, 110, 30));
     mGraphics.CreateTextEntry(*owner, IText(14.f), owner->GetRECT(), "abc", kNoValIdx);
-    for (const IKeyPress& key : c.keys)
-      mGraphics.DispatchKeyDown(key);
+    for (const IKeyPress& key : c.keys) mGraphics.DispatchKeyDown(key);
     mGraphics.DispatchKeyDown(Key(EKey::Return));
     EXPECT_EQ(owner->mEvents, Log{std::string("text '") + c.result + "' -1"}) << c.name;
   }
@@ -66,9 +82,12 @@ TEST_F(Overlays, TheEntryAcceptsAtMostItsLengthInCodePoints) {
   RecordingControl* owner = Attach(IRECT(10, 10, 110, 30));
   owner->SetTextEntryLength(3);
   mGraphics.CreateTextEntry(*owner, IText(14.f), owner->GetRECT(), "\xFF", kNoValIdx);
-  mGraphics.DispatchKeyDown(Type("\xE2\x88\x92" "12345"));
+  mGraphics.DispatchKeyDown(
+      Type("\xE2\x88\x92"
+           "12345"));
   mGraphics.DispatchKeyDown(Key(EKey::Return));
-  EXPECT_EQ(owner->mEvents, Log{"text '\xE2\x88\x92" "12' -1"});
+  EXPECT_EQ(owner->mEvents, Log{"text '\xE2\x88\x92"
+                                "12' -1"});
 }
 
 TEST_F(Overlays, ASecondEntryIsIgnoredAndTheFirstTextReachesTheFirstOwner) {
@@ -146,8 +165,7 @@ TEST_F(MenuFixture, KeysSkipWhatCannotBeChosenAndTheGestureClosesAfterTheSelecti
   EXPECT_EQ(mGraphics.GetControlInPopupMenu(), mOwner);
   EXPECT_FALSE(mGraphics.ControlIsCaptured());
   Release(20, 20); // the press that opened the menu gets no release
-  for (EKey key : {EKey::Down, EKey::Down, EKey::Return})
-    mGraphics.DispatchKeyDown(Key(key));
+  for (EKey key : {EKey::Down, EKey::Down, EKey::Return}) mGraphics.DispatchKeyDown(Key(key));
   EXPECT_EQ(mOwner->mEvents, (Log{"down", "menu 3 0"}));
   EXPECT_EQ(mLogAtSelection, Log{"begin 0"});
   EXPECT_EQ(mDelegate.TakeHostLog(), Log{"end 0"});
@@ -290,13 +308,16 @@ TEST_F(Overlays, AMessageBoxAnswersAtOnceThenCallsItsHandler) {
 }
 
 TEST_F(Overlays, KeysAnswerTheBoxAndEscapeMeansNo) {
-  struct Case { EMsgBoxType type; std::vector<IKeyPress> keys; EMsgBoxResult expected; };
-  for (const Case& c : {Case{kMB_YESNO, {Key(EKey::Return)}, kYES}, Case{kMB_YESNO, {Key(EKey::Escape)}, kNO},
-                        Case{kMB_YESNO, {Key(EKey::Right), Key(EKey::Return)}, kNO},
-                        Case{kMB_OK, {Key(EKey::Escape)}, kOK}}) {
+  struct Case {
+    EMsgBoxType type;
+    std::vector<IKeyPress> keys;
+    EMsgBoxResult expected;
+  };
+  for (const Case& c :
+       {Case{kMB_YESNO, {Key(EKey::Return)}, kYES}, Case{kMB_YESNO, {Key(EKey::Escape)}, kNO},
+        Case{kMB_YESNO, {Key(EKey::Right), Key(EKey::Return)}, kNO}, Case{kMB_OK, {Key(EKey::Escape)}, kOK}}) {
     mGraphics.SetMessageBoxScript([&](const MessageBoxView& box) {
-      for (const IKeyPress& key : c.keys)
-        mGraphics.DispatchKeyDown(key);
+      for (const IKeyPress& key : c.keys) mGraphics.DispatchKeyDown(key);
       EXPECT_TRUE(box.Answered());
       return box.Result();
     });
@@ -322,8 +343,8 @@ TEST_F(Overlays, OnlyHttpsAddressesReachTheLauncherAsOneArgument) {
     launched.push_back(url);
     return true;
   });
-  for (const char* refused : {"http://example.org/", "file:///etc/passwd", "https://example.org/a b",
-                              "https://", "HTTPS://example.org/", "https://example.org/\n", "javascript:alert(1)", ""})
+  for (const char* refused : {"http://example.org/", "file:///etc/passwd", "https://example.org/a b", "https://",
+                              "HTTPS://example.org/", "https://example.org/\n", "javascript:alert(1)", ""})
     EXPECT_FALSE(mGraphics.OpenURL(refused)) << refused;
   EXPECT_FALSE(mGraphics.OpenURL(nullptr));
   EXPECT_FALSE(mGraphics.OpenURL(("https://example.org/" + std::string(2100, 'a')).c_str()));

@@ -19,8 +19,8 @@ const char kArtwork[] = R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" he
 const char kBroken[] = "<svg this is not";
 
 const EmbeddedResource kTestResources[] = {
-  {"test-art.svg", reinterpret_cast<const unsigned char*>(kArtwork), sizeof(kArtwork) - 1},
-  {"broken.svg", reinterpret_cast<const unsigned char*>(kBroken), sizeof(kBroken) - 1},
+    {"test-art.svg", reinterpret_cast<const unsigned char*>(kArtwork), sizeof(kArtwork) - 1},
+    {"broken.svg", reinterpret_cast<const unsigned char*>(kBroken), sizeof(kBroken) - 1},
 };
 
 class SvgFixture : public testing::Test {
@@ -55,8 +55,10 @@ TEST_F(SvgFixture, DrawsUniformlyScaledFromTheTopLeftWithTheBlend) {
   const ISVG svg = g.LoadSVG("test-art.svg");
   const IBlend half(EBlend::Default, 0.5f);
   // 80 wide and 100 high: the fit is by width (scale 2), so the drawing is 80 x 40 from (10, 10).
-  g.AttachControl(new LambdaControl(IRECT(10, 10, 90, 110), [&](IGraphics& gr, const IRECT& r) { gr.DrawSVG(svg, r); }));
-  g.AttachControl(new LambdaControl(IRECT(100, 0, 140, 20), [&](IGraphics& gr, const IRECT& r) { gr.DrawSVG(svg, r, &half); }));
+  g.AttachControl(
+      new LambdaControl(IRECT(10, 10, 90, 110), [&](IGraphics& gr, const IRECT& r) { gr.DrawSVG(svg, r); }));
+  g.AttachControl(
+      new LambdaControl(IRECT(100, 0, 140, 20), [&](IGraphics& gr, const IRECT& r) { gr.DrawSVG(svg, r, &half); }));
   g.TickFrame();
   EXPECT_EQ(PixelAt(g, 20, 20).r, 255);
   EXPECT_EQ(PixelAt(g, 20, 20).a, 255);

@@ -16,8 +16,7 @@ public:
       : IControl(bounds, paramIdx), mDraw(std::move(draw)) {}
   void Draw(IGraphics& g) override {
     ++mDraws;
-    if (mDraw)
-      mDraw(g, mRECT);
+    if (mDraw) mDraw(g, mRECT);
   }
   int mDraws = 0;
 
@@ -32,8 +31,7 @@ public:
   void Draw(IGraphics&) override { ++mDraws; }
   void OnMouseDown(float x, float y, const IMouseMod& mod) override {
     Log("down", x, y, mod);
-    if (mOnDown)
-      mOnDown();
+    if (mOnDown) mOnDown();
   }
   void OnMouseUp(float x, float y, const IMouseMod& mod) override { Log("up", x, y, mod); }
   void OnMouseDrag(float, float, float dX, float dY, const IMouseMod&) override {
@@ -43,7 +41,9 @@ public:
     mDeltas.push_back(dX);
   }
   void OnMouseDblClick(float x, float y, const IMouseMod& mod) override { Log("dblclick", x, y, mod); }
-  void OnMouseWheel(float, float, const IMouseMod&, float d) override { mEvents.push_back("wheel " + std::to_string(static_cast<int>(d))); }
+  void OnMouseWheel(float, float, const IMouseMod&, float d) override {
+    mEvents.push_back("wheel " + std::to_string(static_cast<int>(d)));
+  }
   void OnMouseOver(float x, float y, const IMouseMod& mod) override {
     mEvents.push_back("over");
     IControl::OnMouseOver(x, y, mod);
@@ -58,8 +58,7 @@ public:
   void OnPopupMenuSelection(IPopupMenu* menu, int valIdx) override {
     mEvents.push_back(menu ? "menu " + std::to_string(menu->GetChosenItemIdx()) + " " + std::to_string(valIdx)
                            : "menu dismissed");
-    if (mOnMenu)
-      mOnMenu();
+    if (mOnMenu) mOnMenu();
   }
 
   std::vector<std::string> mEvents;

@@ -28,14 +28,12 @@ inline IGraphicsHeadless& OpenWithFonts(FakeDelegate& delegate, int width, int h
 inline testing::AssertionResult TextDrawnAt(const IGraphics& g, const IText& style, const std::string& text,
                                             const IRECT& box, const IColor& background = COLOR_TRANSPARENT,
                                             IRECT area = {}, int tolerance = 24) {
-  if (area.Empty())
-    area = box;
+  if (area.Empty()) area = box;
   FakeDelegate delegate;
   IGraphicsHeadless& reference = OpenWithFonts(delegate, g.Width(), g.Height(), g.GetDrawScale());
   reference.AttachControl(new LambdaControl(IRECT(0, 0, static_cast<float>(g.Width()), static_cast<float>(g.Height())),
                                             [&](IGraphics& r, const IRECT&) {
-                                              if (background.A > 0)
-                                                r.FillRect(background, area);
+                                              if (background.A > 0) r.FillRect(background, area);
                                               r.DrawText(style, text.c_str(), box);
                                             }));
   reference.TickFrame();
@@ -54,8 +52,7 @@ inline testing::AssertionResult TextDrawnAt(const IGraphics& g, const IText& sty
   for (int y = static_cast<int>(std::ceil(area.T * s)); y < static_cast<int>(std::floor(area.B * s)); ++y)
     for (int x = static_cast<int>(std::ceil(area.L * s)); x < static_cast<int>(std::floor(area.R * s)); ++x) {
       const Pixel want = PixelAt(reference, x, y), got = PixelAt(g, x, y);
-      if (differs(seen(want), plain, 64))
-        ++inked;
+      if (differs(seen(want), plain, 64)) ++inked;
       if (differs(seen(want), seen(got), tolerance)) {
         std::ostringstream out;
         out << "\"" << text << "\" differs at physical (" << x << ", " << y << "): want (" << want.a << ", " << want.r

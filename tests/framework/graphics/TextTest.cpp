@@ -129,8 +129,7 @@ TEST_F(TextFixture, InvalidUtf8NeverStopsLaterDrawing) {
   }));
   g.TickFrame();
   bool secondDrawn = false;
-  for (int x = 90; x < 110; ++x)
-    secondDrawn = secondDrawn || Inked(g, x, 100);
+  for (int x = 90; x < 110; ++x) secondDrawn = secondDrawn || Inked(g, x, 100);
   EXPECT_TRUE(secondDrawn);
 }
 

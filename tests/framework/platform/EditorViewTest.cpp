@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <thread>
 #include <vector>
@@ -47,7 +47,8 @@ public:
     GetParam(0)->InitDouble("Mix", 50, 0, 100, 0.1, "%");
     mMakeGraphicsFunc = [this] { return igraphics::MakeGraphics(*this, 400, 200, 60, 1.f); };
     mLayoutFunc = [this](IGraphics* g) {
-      mKnob = static_cast<igraphics::test::RecordingControl*>(g->AttachControl(new igraphics::test::RecordingControl(g->GetBounds(), 0)));
+      mKnob = static_cast<igraphics::test::RecordingControl*>(
+          g->AttachControl(new igraphics::test::RecordingControl(g->GetBounds(), 0)));
     };
   }
   void ProcessBlock(sample**, sample**, int) override {}
@@ -76,8 +77,7 @@ public:
       *obj = static_cast<IPlugFrame*>(this);
     else if (Linux::IRunLoop::kIid.Matches(iid) && mOffersRunLoop)
       *obj = static_cast<Linux::IRunLoop*>(this);
-    if (!*obj)
-      return kNoInterface;
+    if (!*obj) return kNoInterface;
     addRef();
     return kResultOk;
   }
@@ -110,8 +110,7 @@ public:
 private:
   tresult Drop(FUnknown* handler) {
     const auto it = mIds.find(handler);
-    if (it == mIds.end())
-      return kInvalidArgument;
+    if (it == mIds.end()) return kInvalidArgument;
     mLoop.Remove(it->second);
     mIds.erase(it);
     handler->release();
@@ -132,8 +131,7 @@ protected:
     mPlug->StartIdleTimer();
   }
   void TearDown() override {
-    if (mPlug)
-      mPlug->release();
+    if (mPlug) mPlug->release();
     if (mHost) {
       XDestroyWindow(mHost, mParent);
       XCloseDisplay(mHost);
@@ -236,7 +234,8 @@ TEST_F(EditorViewTest, IdleTicksRunOnTheHostsLoopWhileTheEditorIsOpen) {
 TEST_F(EditorViewTest, TheContentScaleResizesTheViewThroughThePlugFrame) {
   IPlugView* view = AttachedView();
   IPlugViewContentScaleSupport* scaling = nullptr;
-  ASSERT_EQ(view->queryInterface(IPlugViewContentScaleSupport::kIid.Data(), reinterpret_cast<void**>(&scaling)), kResultOk);
+  ASSERT_EQ(view->queryInterface(IPlugViewContentScaleSupport::kIid.Data(), reinterpret_cast<void**>(&scaling)),
+            kResultOk);
   scaling->setContentScaleFactor(2.f);
   scaling->release();
   Pump();

@@ -16,8 +16,7 @@ TEST(PollEventLoop, RunsTimersAndReadableDescriptorsUntilRemoved) {
   const auto timer = loop.AddTimer(10, [&] { ++ticks; });
   const auto reader = loop.AddFdHandler(fds[0], [&] {
     char c;
-    if (read(fds[0], &c, 1) == 1)
-      ++reads;
+    if (read(fds[0], &c, 1) == 1) ++reads;
   });
   ASSERT_EQ(write(fds[1], "x", 1), 1);
   loop.RunFor(60);

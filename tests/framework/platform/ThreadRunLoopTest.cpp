@@ -29,8 +29,7 @@ TEST(ThreadRunLoop, RunsItsTimersOnItsThreadOnlyWhileNoUiCallHoldsTheLock) {
     EXPECT_EQ(ticks, 0);
   }
   const auto deadline = std::chrono::steady_clock::now() + 5s;
-  while (ticks < 3 && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(5ms);
+  while (ticks < 3 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
   loop.Stop();
   EXPECT_GE(ticks, 3);
   EXPECT_FALSE(elsewhere);

@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
 #include <cstdio>
+#include <functional>
 
 // Last: Xlib's macros must not reach the headers above.
 #include <X11/Xlib.h>
@@ -43,8 +43,7 @@ protected:
   }
 
   void TearDown() override {
-    if (HasFailure() && mHost)
-      iplug::test::SaveFailureScreenshot(mHost, mParent);
+    if (HasFailure() && mHost) iplug::test::SaveFailureScreenshot(mHost, mParent);
     mDelegate.CloseWindow();
     if (mHost) {
       XDestroyWindow(mHost, mParent);
@@ -80,7 +79,9 @@ protected:
     XTestFakeKeyEvent(mHost, code, False, CurrentTime);
   }
 
-  Window EditorWindow() const { return static_cast<Window>(reinterpret_cast<uintptr_t>(mDelegate.GetUI()->GetWindow())); }
+  Window EditorWindow() const {
+    return static_cast<Window>(reinterpret_cast<uintptr_t>(mDelegate.GetUI()->GetWindow()));
+  }
 
   XWindowAttributes EditorAttributes() {
     XWindowAttributes attributes{};
@@ -109,8 +110,7 @@ TEST_F(X11Editor, OpensAsAChildOfTheHostWindowAtItsPhysicalSize) {
   Window root = 0, parent = 0, *children = nullptr;
   unsigned count = 0;
   XQueryTree(mHost, EditorWindow(), &root, &parent, &children, &count);
-  if (children)
-    XFree(children);
+  if (children) XFree(children);
   EXPECT_EQ(parent, mParent);
   EXPECT_EQ(EditorAttributes().width, 800);
   EXPECT_EQ(EditorAttributes().height, 400);
@@ -119,7 +119,8 @@ TEST_F(X11Editor, OpensAsAChildOfTheHostWindowAtItsPhysicalSize) {
 
 TEST_F(X11Editor, FramesReachTheScreen) {
   mDelegate.mLayoutFunc = [](IGraphics* g) {
-    g->AttachControl(new LambdaControl(IRECT(0, 0, 200, 100), [](IGraphics& gr, const IRECT& r) { gr.FillRect(kRed, r); }));
+    g->AttachControl(
+        new LambdaControl(IRECT(0, 0, 200, 100), [](IGraphics& gr, const IRECT& r) { gr.FillRect(kRed, r); }));
   };
   Open();
   EXPECT_TRUE(PumpUntil([&] { return ScreenPixel(50, 50) == 0xFF0000u; }));
@@ -235,8 +236,7 @@ TEST_F(X11Editor, ClosingRemovesTheWindowAndItsHandlers) {
   Window root = 0, parent = 0, *children = nullptr;
   unsigned count = 0;
   XQueryTree(mHost, mParent, &root, &parent, &children, &count);
-  if (children)
-    XFree(children);
+  if (children) XFree(children);
   EXPECT_EQ(count, 0u);
   const int drawsAtClose = draws;
   mLoop.RunFor(50); // nothing of the editor is left on the loop

@@ -32,15 +32,14 @@ public:
   ~PlainWindowGraphics() override { CloseWindow(); }
   void* OpenWindow(void* parent) override {
     mDisplay = XOpenDisplay(nullptr);
-    mWindow = XCreateSimpleWindow(mDisplay, static_cast<Window>(reinterpret_cast<uintptr_t>(parent)), 0, 0, 400, 200,
-                                  0, 0, 0);
+    mWindow = XCreateSimpleWindow(mDisplay, static_cast<Window>(reinterpret_cast<uintptr_t>(parent)), 0, 0, 400, 200, 0,
+                                  0, 0);
     XMapWindow(mDisplay, mWindow);
     XSync(mDisplay, False);
     return GetWindow();
   }
   void CloseWindow() override {
-    if (!mDisplay)
-      return;
+    if (!mDisplay) return;
     XDestroyWindow(mDisplay, mWindow);
     XCloseDisplay(mDisplay);
     mDisplay = nullptr;
@@ -66,8 +65,7 @@ public:
   explicit EmbedPlug(bool plainWindow) : IPlugVST3(InstanceInfo{}, EmbedConfig()) {
     GetParam(0)->InitDouble("Mix", 50, 0, 100, 0.1, "%");
     mMakeGraphicsFunc = [this, plainWindow]() -> IGraphics* {
-      if (plainWindow)
-        return new PlainWindowGraphics(*this, 400, 200, 60, 1.f);
+      if (plainWindow) return new PlainWindowGraphics(*this, 400, 200, 60, 1.f);
       return igraphics::MakeGraphics(*this, 400, 200, 60, 1.f);
     };
     mLayoutFunc = [this](IGraphics* g) {
@@ -93,8 +91,7 @@ protected:
   }
   void TearDown() override {
     mEditor.reset();
-    if (mPlug)
-      mPlug->release();
+    if (mPlug) mPlug->release();
     XDestroyWindow(mHost, mParent);
     XCloseDisplay(mHost);
   }
@@ -102,8 +99,7 @@ protected:
   std::unique_ptr<vst3host::PluginEditor> Open(bool plainWindow, std::string& error) {
     mPlug = new EmbedPlug(plainWindow);
     auto editor = vst3host::PluginEditor::Open(*mPlug, mHost, mParent, error);
-    if (editor)
-      Pump(editor->Loop());
+    if (editor) Pump(editor->Loop());
     return editor;
   }
   void Pump(vst3host::RunLoop& loop, int ms = 50) {
@@ -121,8 +117,7 @@ protected:
             Success &&
         type == info && format == 32)
       values.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + items);
-    if (data)
-      XFree(data);
+    if (data) XFree(data);
     return values;
   }
   Window CurrentFocus() {

@@ -18,15 +18,13 @@ namespace iplug::test {
 
 XvfbServer::XvfbServer() {
   int fds[2];
-  if (pipe(fds) != 0)
-    return;
+  if (pipe(fds) != 0) return;
   const std::string fdText = std::to_string(fds[1]);
   // -terminate: the server ends with its last client, so a test that dies leaves no server behind.
-  std::vector<std::string> args{"Xvfb", "-displayfd", fdText, "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                                "-terminate"};
+  std::vector<std::string> args{"Xvfb",         "-displayfd", fdText, "-screen",   "0",
+                                "1280x1024x24", "-nolisten",  "tcp",  "-terminate"};
   std::vector<char*> argv;
-  for (auto& a : args)
-    argv.push_back(a.data());
+  for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -46,13 +44,11 @@ XvfbServer::XvfbServer() {
   pollfd readable{fds[0], POLLIN, 0};
   while (poll(&readable, 1, 10000) > 0) {
     char c = 0;
-    if (read(fds[0], &c, 1) != 1 || c == '\n')
-      break;
+    if (read(fds[0], &c, 1) != 1 || c == '\n') break;
     number.push_back(c);
   }
   close(fds[0]);
-  if (number.empty())
-    return;
+  if (number.empty()) return;
   mDisplay = ":" + number;
   setenv("DISPLAY", mDisplay.c_str(), 1);
 }

@@ -2,8 +2,8 @@
 // (or with the test's last X connection, should the test die).
 #pragma once
 
-#include <string>
 #include <sys/types.h>
+#include <string>
 
 namespace iplug::test {
 

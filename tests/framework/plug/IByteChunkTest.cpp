@@ -51,8 +51,7 @@ TEST(IByteChunk, LengthsNearTheIntegerLimitNeitherOverflowNorRead) {
       {4, -5},
       {17, 0},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(chunk.GetBytes(buffer, c.n, c.pos), -1) << c.n << " at " << c.pos;
+  for (const auto& c : cases) EXPECT_EQ(chunk.GetBytes(buffer, c.n, c.pos), -1) << c.n << " at " << c.pos;
   EXPECT_EQ(chunk.GetBytes(buffer, 16, 0), 16);
   EXPECT_EQ(chunk.GetBytes(buffer, 0, 16), 16);
 }

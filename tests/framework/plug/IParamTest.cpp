@@ -27,11 +27,11 @@ struct Params {
     duck.SetDisplayText(0, "Off");
     width.InitDouble("Width", 0, -100, 100, 1);
     note.InitEnum("Note L", 13, 19);
-    for (int i = 0; i < 19; ++i)
-      note.SetDisplayText(i, std::string("n").append(std::to_string(i)).c_str());
+    for (int i = 0; i < 19; ++i) note.SetDisplayText(i, std::string("n").append(std::to_string(i)).c_str());
     sync.InitBool("Sync", true);
-    output.InitDouble("Output", 0, -24, 24, 0.1, "", 0, "", IParam::ShapeLinear(), IParam::kUnitCustom,
-                      [](double value, std::string& out) { out = std::string("custom ").append(std::to_string(int(value))); });
+    output.InitDouble(
+        "Output", 0, -24, 24, 0.1, "", 0, "", IParam::ShapeLinear(), IParam::kUnitCustom,
+        [](double value, std::string& out) { out = std::string("custom ").append(std::to_string(int(value))); });
   }
 };
 
@@ -79,8 +79,7 @@ TEST(IParam, ConstrainSnapsOnlySteppedParametersAndNeverYieldsNaN) {
       {&p.sync, 0.5, 1.0},
       {&p.sync, 0.49, 0.0},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(c.param->Constrain(c.in), c.out) << c.param->GetName() << " " << c.in;
+  for (const auto& c : cases) EXPECT_EQ(c.param->Constrain(c.in), c.out) << c.param->GetName() << " " << c.in;
 
   p.width.Set(kNaN);
   EXPECT_EQ(p.width.Value(), 0.0);
@@ -93,24 +92,12 @@ TEST(IParam, DisplayUsesExactTextsThenTheNumberWithStepDecimals) {
     double value;
     const char* text;
   } cases[] = {
-      {&p.lowCut, 20.0, "Off"},
-      {&p.lowCut, 21.0, "21"},
-      {&p.lowCut, 20.000001, "20"},
-      {&p.highCut, 20000.0, "Off"},
-      {&p.duck, 0.0, "Off"},
-      {&p.duck, 0.1, "0.1"},
-      {&p.duck, 0.04, "0.0"},
-      {&p.width, -0.4, "0"},
-      {&p.width, -12.5, "-13"},
-      {&p.width, 12.5, "13"},
-      {&p.timeL, 250.875, "250.9"},
-      {&p.note, 13.0, "n13"},
-      {&p.sync, 1.0, "on"},
-      {&p.sync, 0.0, "off"},
-      {&p.output, 3.0, "custom 3"},
+      {&p.lowCut, 20.0, "Off"}, {&p.lowCut, 21.0, "21"}, {&p.lowCut, 20.000001, "20"}, {&p.highCut, 20000.0, "Off"},
+      {&p.duck, 0.0, "Off"},    {&p.duck, 0.1, "0.1"},   {&p.duck, 0.04, "0.0"},       {&p.width, -0.4, "0"},
+      {&p.width, -12.5, "-13"}, {&p.width, 12.5, "13"},  {&p.timeL, 250.875, "250.9"}, {&p.note, 13.0, "n13"},
+      {&p.sync, 1.0, "on"},     {&p.sync, 0.0, "off"},   {&p.output, 3.0, "custom 3"},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(Display(*c.param, c.value), c.text) << c.param->GetName() << " " << c.value;
+  for (const auto& c : cases) EXPECT_EQ(Display(*c.param, c.value), c.text) << c.param->GetName() << " " << c.value;
 }
 
 TEST(IParam, LabelDisappearsOnlyWhileADisplayTextReplacesTheNumber) {
@@ -135,21 +122,11 @@ TEST(IParam, TextToValueAcceptsDisplayTextsAndLeadingNumbers) {
     bool ok;
     double value;
   } cases[] = {
-      {&p.lowCut, "Off", true, 20.0},
-      {&p.lowCut, "440 Hz", true, 440.0},
-      {&p.lowCut, " +1e3", true, 1000.0},
-      {&p.lowCut, "5e", true, 20.0},
-      {&p.width, "-12.5", true, -12.5},
-      {&p.width, ".5", true, 0.5},
-      {&p.width, "1e999", true, 100.0},
-      {&p.width, "abc", false, 0.0},
-      {&p.width, "", false, 0.0},
-      {&p.width, "-", false, 0.0},
-      {&p.width, "nan", false, 0.0},
-      {&p.note, "n4", true, 4.0},
-      {&p.note, "4", false, 0.0},
-      {&p.sync, "on", true, 1.0},
-      {&p.sync, "yes", false, 0.0},
+      {&p.lowCut, "Off", true, 20.0},   {&p.lowCut, "440 Hz", true, 440.0}, {&p.lowCut, " +1e3", true, 1000.0},
+      {&p.lowCut, "5e", true, 20.0},    {&p.width, "-12.5", true, -12.5},   {&p.width, ".5", true, 0.5},
+      {&p.width, "1e999", true, 100.0}, {&p.width, "abc", false, 0.0},      {&p.width, "", false, 0.0},
+      {&p.width, "-", false, 0.0},      {&p.width, "nan", false, 0.0},      {&p.note, "n4", true, 4.0},
+      {&p.note, "4", false, 0.0},       {&p.sync, "on", true, 1.0},         {&p.sync, "yes", false, 0.0},
   };
   for (const auto& c : cases) {
     double value = 0.0;
@@ -168,8 +145,7 @@ TEST(IParam, NumbersIgnoreTheProcessLocale) {
       chosen = name;
       break;
     }
-  if (!chosen)
-    GTEST_SKIP() << "no locale with a decimal comma installed";
+  if (!chosen) GTEST_SKIP() << "no locale with a decimal comma installed";
   Params p;
   double value = 0.0;
   EXPECT_EQ(Display(p.duck, 2.5), "2.5");

@@ -22,7 +22,8 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // Appends the parts; "text" + std::string would trip a false GCC 12 warning at -O3.
-template <typename... Parts> std::string Line(const Parts&... parts) {
+template <typename... Parts>
+std::string Line(const Parts&... parts) {
   std::string line;
   (line += ... += parts);
   return line;
@@ -50,10 +51,8 @@ public:
   }
   void OnIdle() override {
     Log("idle");
-    if (nestTick)
-      TickIdle();
-    if (throwInIdle)
-      throw std::runtime_error("idle failed");
+    if (nestTick) TickIdle();
+    if (throwInIdle) throw std::runtime_error("idle failed");
   }
 
   std::vector<std::string> TakeLog() { return std::exchange(log, {}); }
@@ -63,7 +62,9 @@ public:
 
 protected:
   void InformHostOfBeginEdit(int idx) override { Log(Line("begin ", std::to_string(idx))); }
-  void InformHostOfPerformEdit(int idx, double n) override { Log(Line("perform ", std::to_string(idx), " ", std::to_string(n))); }
+  void InformHostOfPerformEdit(int idx, double n) override {
+    Log(Line("perform ", std::to_string(idx), " ", std::to_string(n)));
+  }
   void InformHostOfEndEdit(int idx) override { Log(Line("end ", std::to_string(idx))); }
 
 private:
@@ -86,7 +87,8 @@ TEST_F(PlugBaseTest, UiRoadStoresTellsTheHostInsideAGestureThenRunsTheHooks) {
   plug.BeginInformHostOfParamChange(0);
   plug.SendParameterValueFromUI(0, 0.75);
   plug.EndInformHostOfParamChange(0);
-  EXPECT_EQ(plug.TakeLog(), (Log{"begin 0", "perform 0 0.750000", "change 0 src 3 @-1 = 5.000000", "changeUI 0 src 3", "end 0"}));
+  EXPECT_EQ(plug.TakeLog(),
+            (Log{"begin 0", "perform 0 0.750000", "change 0 src 3 @-1 = 5.000000", "changeUI 0 src 3", "end 0"}));
 }
 
 TEST_F(PlugBaseTest, NestedGesturesReachTheHostOnceAndStrayEndsAreIgnored) {
@@ -97,12 +99,14 @@ TEST_F(PlugBaseTest, NestedGesturesReachTheHostOnceAndStrayEndsAreIgnored) {
   plug.EndInformHostOfParamChange(1);
   plug.EndInformHostOfParamChangeFromUI(1);
   plug.EndInformHostOfParamChange(1);
-  EXPECT_EQ(plug.TakeLog(), (Log{"begin 1", "perform 1 1.000000", "change 1 src 3 @-1 = 1.000000", "changeUI 1 src 3", "end 1"}));
+  EXPECT_EQ(plug.TakeLog(),
+            (Log{"begin 1", "perform 1 1.000000", "change 1 src 3 @-1 = 1.000000", "changeUI 1 src 3", "end 1"}));
 }
 
 TEST_F(PlugBaseTest, APerformOutsideAGestureIsWrappedInOne) {
   plug.SendParameterValueFromUI(0, 7.0); // clipped to 1
-  EXPECT_EQ(plug.TakeLog(), (Log{"begin 0", "perform 0 1.000000", "end 0", "change 0 src 3 @-1 = 10.000000", "changeUI 0 src 3"}));
+  EXPECT_EQ(plug.TakeLog(),
+            (Log{"begin 0", "perform 0 1.000000", "end 0", "change 0 src 3 @-1 = 10.000000", "changeUI 0 src 3"}));
 }
 
 TEST_F(PlugBaseTest, HostRoadStoresCallsTheHandlerWithItsOffsetAndReachesTheEditorAtTheNextTick) {
@@ -131,17 +135,13 @@ TEST_F(PlugBaseTest, PlainParameterListSetsWhatItReachesSkipsNaNAndNotifiesEvery
     int expectedPos;
     double gain, tap, note;
   } cases[] = {
-      {{2.5, 1.0, 3.0}, 24, 2.5, 1.0, 3.0},
-      {{2.5}, -1, 2.5, 0.0, 1.0},
-      {{kNaN, 1.0, 2.0}, 24, 0.0, 1.0, 2.0},
-      {{99.0, 0.7, 2.4, 5.0}, 24, 10.0, 1.0, 2.0},
-      {{}, -1, 0.0, 0.0, 1.0},
+      {{2.5, 1.0, 3.0}, 24, 2.5, 1.0, 3.0},        {{2.5}, -1, 2.5, 0.0, 1.0}, {{kNaN, 1.0, 2.0}, 24, 0.0, 1.0, 2.0},
+      {{99.0, 0.7, 2.4, 5.0}, 24, 10.0, 1.0, 2.0}, {{}, -1, 0.0, 0.0, 1.0},
   };
   for (const auto& c : cases) {
     RecordingPlug fresh;
     IByteChunk chunk;
-    for (double v : c.values)
-      chunk.Put(&v);
+    for (double v : c.values) chunk.Put(&v);
     EXPECT_EQ(fresh.UnserializeParams(chunk, 0), c.expectedPos) << c.values.size();
     EXPECT_EQ(fresh.GetParam(0)->Value(), c.gain);
     EXPECT_EQ(fresh.GetParam(1)->Value(), c.tap);
@@ -175,8 +175,7 @@ TEST_F(PlugBaseTest, AFailedRestoreLeavesTheBypassAlone) {
 
   // A state that ends right behind the values keeps the bypass too: there is no flag to read.
   IByteChunk noFlag;
-  for (int i = 0; i < 3; ++i)
-    noFlag.Put(&one);
+  for (int i = 0; i < 3; ++i) noFlag.Put(&one);
   EXPECT_TRUE(plug.RestoreHostState(noFlag));
   EXPECT_TRUE(plug.GetBypassed());
 }

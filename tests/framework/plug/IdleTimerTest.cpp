@@ -23,11 +23,11 @@ namespace {
 constexpr auto kThreePeriods = 3 * IdleTimer::kPeriod;
 
 // Waits for a condition the timer thread brings about.
-template <typename Condition> bool WaitFor(Condition condition) {
+template <typename Condition>
+bool WaitFor(Condition condition) {
   const auto deadline = std::chrono::steady_clock::now() + 5s;
   while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline)
-      return false;
+    if (std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::sleep_for(5ms);
   }
   return true;
@@ -38,11 +38,9 @@ public:
   CountingPlug() : IPlugAPIBase(iplug::Config{.nParams = 1}) {}
   ~CountingPlug() override { StopIdleTimer(); }
   void OnIdle() override {
-    if (!OnIdleTimerThread())
-      elsewhere = true;
+    if (!OnIdleTimerThread()) elsewhere = true;
     ++ticks;
-    if (onIdle)
-      onIdle();
+    if (onIdle) onIdle();
   }
   std::atomic<int> ticks{0};
   std::atomic<bool> elsewhere{false};
@@ -131,36 +129,29 @@ TEST(IdleTimer, SixtyFourInstancesTickOnOneThreadOneAtATimeOutsideUiCalls) {
       overlapped = overlapped || ++ticking > 1;
       std::this_thread::yield();
       --ticking;
-      if (first)
-        throw std::runtime_error("one failing idle handler"); // costs no one else a tick
+      if (first) throw std::runtime_error("one failing idle handler"); // costs no one else a tick
     };
   }
   {
     std::lock_guard lock(UiLock()); // as a host call holds it
-    for (auto& plug : plugs)
-      plug->StartIdleTimer();
+    for (auto& plug : plugs) plug->StartIdleTimer();
     std::this_thread::sleep_for(kThreePeriods);
-    for (auto& plug : plugs)
-      EXPECT_EQ(plug->ticks, 0);
+    for (auto& plug : plugs) EXPECT_EQ(plug->ticks, 0);
   }
   ASSERT_TRUE(WaitFor([&] {
     for (auto& plug : plugs)
-      if (plug->ticks < 3)
-        return false;
+      if (plug->ticks < 3) return false;
     return true;
   }));
   EXPECT_FALSE(overlapped);
-  for (auto& plug : plugs)
-    EXPECT_FALSE(plug->elsewhere);
+  for (auto& plug : plugs) EXPECT_FALSE(plug->elsewhere);
   {
     std::lock_guard lock(UiLock());
     int ticksHeld = 0;
-    for (auto& plug : plugs)
-      ticksHeld += plug->ticks;
+    for (auto& plug : plugs) ticksHeld += plug->ticks;
     std::this_thread::sleep_for(kThreePeriods);
     int ticksAfter = 0;
-    for (auto& plug : plugs)
-      ticksAfter += plug->ticks;
+    for (auto& plug : plugs) ticksAfter += plug->ticks;
     EXPECT_EQ(ticksAfter, ticksHeld);
   }
 }
@@ -172,16 +163,13 @@ TEST(IdleTimer, AnInstanceLeavingDuringARoundCostsTheOthersNoTick) {
   } cases[] = {{0, 1}, {2, 0}}; // ticked before the middle one in that round, or not yet
   for (const auto& c : cases) {
     std::vector<std::unique_ptr<CountingPlug>> plugs;
-    for (int i = 0; i < 3; ++i)
-      plugs.push_back(std::make_unique<CountingPlug>());
+    for (int i = 0; i < 3; ++i) plugs.push_back(std::make_unique<CountingPlug>());
     plugs[1]->onIdle = [&] {
-      if (plugs[1]->ticks == 1)
-        plugs[c.leaver]->StopIdleTimer();
+      if (plugs[1]->ticks == 1) plugs[c.leaver]->StopIdleTimer();
     };
     {
       std::lock_guard lock(UiLock()); // all three in the same first round
-      for (auto& plug : plugs)
-        plug->StartIdleTimer();
+      for (auto& plug : plugs) plug->StartIdleTimer();
     }
     ASSERT_TRUE(WaitFor([&] { return plugs[1]->ticks >= 5; }));
     std::lock_guard lock(UiLock()); // between rounds

@@ -13,12 +13,13 @@ using iplug::UiLock;
 
 TEST(UiLock, IsRecursiveAndFreeForOthersOnlyOnceFullyReleased) {
   auto othersCanTake = [] {
-    return std::async(std::launch::async, [] {
-      if (!UiLock().try_lock())
-        return false;
-      UiLock().unlock();
-      return true;
-    }).get();
+    return std::async(std::launch::async,
+                      [] {
+                        if (!UiLock().try_lock()) return false;
+                        UiLock().unlock();
+                        return true;
+                      })
+        .get();
   };
   UiLock().lock();
   EXPECT_TRUE(UiLock().try_lock());
@@ -45,8 +46,7 @@ TEST(UiLock, AWaiterThatIsNotStoppedGetsTheLockOnceReleased) {
   UiLock().lock();
   auto waiter = std::async(std::launch::async, [&] {
     const bool taken = UiLock().LockUnlessStopped(stop);
-    if (taken)
-      UiLock().unlock();
+    if (taken) UiLock().unlock();
     return taken;
   });
   EXPECT_EQ(waiter.wait_for(20ms), std::future_status::timeout);

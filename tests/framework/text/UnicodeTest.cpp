@@ -17,7 +17,9 @@ struct Repair {
   std::string repaired;
 };
 const Repair kRepairs[] = {
-    {"a\xFF" "b", "a" + kFffd + "b"},                    // never a byte of UTF-8
+    {"a\xFF"
+     "b",
+     "a" + kFffd + "b"},                                 // never a byte of UTF-8
     {"\x80", kFffd},                                     // a lone continuation byte
     {"\xC3", kFffd},                                     // cut short
     {"\xE2\x88", kFffd},                                 // cut short after a good start: one subpart
@@ -35,8 +37,7 @@ TEST(Utf8, TellsWellFormedFromMalformed) {
                             "\xF4\x8F\xBF\xBF" /* U+10FFFF */, "\xEF\xBF\xBD" /* U+FFFD itself */})
     EXPECT_TRUE(IsValidUtf8(valid)) << testing::PrintToString(valid);
   EXPECT_TRUE(IsValidUtf8(std::string("a\0b", 3)));
-  for (const Repair& r : kRepairs)
-    EXPECT_FALSE(IsValidUtf8(r.bytes)) << testing::PrintToString(r.bytes);
+  for (const Repair& r : kRepairs) EXPECT_FALSE(IsValidUtf8(r.bytes)) << testing::PrintToString(r.bytes);
 }
 
 TEST(Utf8, EveryOperationRepairsMalformedInputAlike) {
@@ -98,9 +99,13 @@ TEST(Utf8, CutsOnCharacterBoundaries) {
       {std::string(30, 'a') + e, 32, std::string(30, 'a') + e},
       {"x\xF0\x9F\x8E\xB5", 4, "x"},
       {"x\xF0\x9F\x8E\xB5", 5, "x\xF0\x9F\x8E\xB5"},
-      {"ab\x80\x80\x80", 3, "ab\x80"},     // lone continuation bytes are characters of their own
-      {"ab\xE2\x88" "c", 3, "ab"},          // a malformed subpart is not split either
-      {"ab\xE2\x88" "c", 4, "ab\xE2\x88"},
+      {"ab\x80\x80\x80", 3, "ab\x80"}, // lone continuation bytes are characters of their own
+      {"ab\xE2\x88"
+       "c",
+       3, "ab"}, // a malformed subpart is not split either
+      {"ab\xE2\x88"
+       "c",
+       4, "ab\xE2\x88"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(testing::PrintToString(row.text) + " to " + std::to_string(row.maxBytes));
@@ -118,13 +123,17 @@ TEST(Utf16, Utf8BecomesUtf16WithinTheCapacityAndNeverSplitsAPair) {
     std::u16string expected;
   } cases[] = {
       {"Gain", 128, u"Gain"},
-      {"\xE2\x88\x92" "3", 128, u"\u22123"},         // U+2212 MINUS SIGN
+      {"\xE2\x88\x92"
+       "3",
+       128, u"\u22123"}, // U+2212 MINUS SIGN
       {"Time L \xC3\xA4 \xF0\x9F\x8E\xB8", 128, u"Time L \u00E4 \U0001F3B8"},
-      {"ab\xF0\x9F\x8E\xB5", 4, u"ab"},              // the pair would not fit with the terminator
+      {"ab\xF0\x9F\x8E\xB5", 4, u"ab"}, // the pair would not fit with the terminator
       {"ab\xF0\x9F\x8E\xB5", 5, u"ab\U0001F3B5"},
       {"abcdef", 4, u"abc"},
       {"", 1, u""},
-      {"a\xFF" "b", 128, u"a\uFFFDb"},
+      {"a\xFF"
+       "b",
+       128, u"a\uFFFDb"},
       {"\xE2\x88", 128, u"\uFFFD"},
   };
   for (const auto& c : cases) {
@@ -152,8 +161,7 @@ TEST(Utf16, Utf16BecomesUtf8WithUnpairedSurrogatesReplaced) {
       {u"\U0001F3B5", 1, kFffd}, // the pair's second half lies beyond the limit
       {u"abcdef", 3, "abc"},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(Utf16ToUtf8(c.utf16.c_str(), c.maxUnits), c.expected);
+  for (const auto& c : cases) EXPECT_EQ(Utf16ToUtf8(c.utf16.c_str(), c.maxUnits), c.expected);
   EXPECT_EQ(Utf16ToUtf8(nullptr, 10), "");
   const std::string text = "Time L \xC3\xA4 \xF0\x9F\x8E\xB8";
   EXPECT_EQ(Utf16ToUtf8(Utf8ToUtf16(text)), text);

@@ -1,8 +1,8 @@
 // Identity, lifecycle, buses, parameters as the host sees them, controller calls and channel context.
 #include "TestPlug.h"
 
-#include "host/AttributeList.h"
 #include "Unicode.h"
+#include "host/AttributeList.h"
 
 #include "vst3/interfaces/Factory.h"
 #include "vst3/interfaces/PlugView.h"
@@ -10,8 +10,8 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <thread>
 #include <limits>
+#include <thread>
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -53,8 +53,7 @@ TEST_F(WrapperTest, AnswersItsInterfacesOnOneIdentityAndRefusesTheRest) {
       const tresult result = from->queryInterface(c.iid.Data(), &obj);
       EXPECT_EQ(result == kResultOk, c.offered);
       EXPECT_EQ(obj != nullptr, c.offered);
-      if (obj)
-        static_cast<FUnknown*>(obj)->release();
+      if (obj) static_cast<FUnknown*>(obj)->release();
     }
     void* again = nullptr;
     from->queryInterface(FUnknown::kIid.Data(), &again);
@@ -68,7 +67,8 @@ TEST_F(WrapperTest, AnswersItsInterfacesOnOneIdentityAndRefusesTheRest) {
 
 TEST_F(WrapperTest, InitializeRunsTheResetRoadAndCanBeRepeatedAfterTerminate) {
   EXPECT_EQ(component->initialize(host.Get()), kResultOk);
-  EXPECT_EQ(plug->changes, (std::vector<std::string>{"change 0 src 0 @-1", "change 1 src 0 @-1", "change 2 src 0 @-1"}));
+  EXPECT_EQ(plug->changes,
+            (std::vector<std::string>{"change 0 src 0 @-1", "change 1 src 0 @-1", "change 2 src 0 @-1"}));
   EXPECT_EQ(plug->GetHostName(), "Quellmoor test host");
   EXPECT_EQ(controller->initialize(host.Get()), kResultFalse); // once per object
   for (int i = 0; i < 3; ++i) {
@@ -181,7 +181,8 @@ TEST_F(WrapperTest, ConvertsBetweenTextsAndValuesBothWays) {
     double normalized;
     const char* text;
   } toText[] = {
-      {0, 0.0, "-24.0"}, {0, 1.0, "24.0"}, {0, 0.5, "0.0"}, {1, 1.0, "on"}, {2, 1.0, "c3"}, {65536, 1.0, "on"}, {65536, 0.2, "off"},
+      {0, 0.0, "-24.0"}, {0, 1.0, "24.0"},   {0, 0.5, "0.0"},     {1, 1.0, "on"},
+      {2, 1.0, "c3"},    {65536, 1.0, "on"}, {65536, 0.2, "off"},
   };
   for (const auto& c : toText) {
     String128 text = {};
@@ -197,7 +198,7 @@ TEST_F(WrapperTest, ConvertsBetweenTextsAndValuesBothWays) {
     tresult result;
     double normalized;
   } fromText[] = {
-      {0, "12 dB", kResultOk, 0.75}, {0, "loud", kResultFalse, 0}, {2, "c2", kResultOk, 2.0 / 3.0},
+      {0, "12 dB", kResultOk, 0.75}, {0, "loud", kResultFalse, 0},  {2, "c2", kResultOk, 2.0 / 3.0},
       {2, "2", kResultFalse, 0},     {65536, "on", kResultOk, 1.0}, {65536, "maybe", kResultFalse, 0},
   };
   for (const auto& c : fromText) {
@@ -289,8 +290,7 @@ TEST_F(WrapperTest, EditsFromAnIdleTickOnTheTimerThreadWaitForTheNextHostCall) {
   StartProcessing();
   std::atomic<bool> edited{false};
   plug->onIdle = [&] {
-    if (!edited.exchange(true))
-      plug->SendParameterValueFromUI(TestPlug::kSwitch, 1.0);
+    if (!edited.exchange(true)) plug->SendParameterValueFromUI(TestPlug::kSwitch, 1.0);
   };
   plug->StartIdleTimer();
   uiLock.unlock(); // let the module's timer thread tick

@@ -17,8 +17,7 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 void FillRamp(vst3host::AudioBlock& block, int frames) {
   for (int c = 0; c < block.InputChannels(); ++c)
-    for (int i = 0; i < frames; ++i)
-      block.SetInput(c, i, 0.001 * (i + 1) * (c + 1));
+    for (int i = 0; i < frames; ++i) block.SetInput(c, i, 0.001 * (i + 1) * (c + 1));
 }
 
 } // namespace
@@ -30,13 +29,19 @@ TEST_F(WrapperTest, SetupAcceptsEveryFiniteRateFromOneHertzToTwoMegahertzAndRefu
     int32 sampleSize;
     tresult result;
   } cases[] = {
-      {22050, kSample32, kResultOk},        {384000, kSample64, kResultOk},
-      {1234.5678, kSample32, kResultOk},    {1234567.8, kSample32, kResultOk},
-      {1, kSample32, kResultOk},            {kNaN, kSample32, kResultFalse},
-      {0, kSample32, kResultFalse},         {1e-320, kSample64, kResultFalse},
-      {0.999, kSample32, kResultFalse},     {-48000, kSample32, kResultFalse},
+      {22050, kSample32, kResultOk},
+      {384000, kSample64, kResultOk},
+      {1234.5678, kSample32, kResultOk},
+      {1234567.8, kSample32, kResultOk},
+      {1, kSample32, kResultOk},
+      {kNaN, kSample32, kResultFalse},
+      {0, kSample32, kResultFalse},
+      {1e-320, kSample64, kResultFalse},
+      {0.999, kSample32, kResultFalse},
+      {-48000, kSample32, kResultFalse},
       {std::numeric_limits<double>::infinity(), kSample32, kResultFalse},
-      {3e6, kSample32, kResultFalse},       {48000, 5, kResultFalse},
+      {3e6, kSample32, kResultFalse},
+      {48000, 5, kResultFalse},
   };
   for (const auto& c : cases) {
     const int resetsBefore = plug->resets;
@@ -80,8 +85,7 @@ TEST_F(WrapperTest, AnyBlockSizeIsProcessedWholeWithLongBlocksInPieces) {
   vst3host::AudioBlock block(2, 2, 8192, kSample32);
   std::mt19937 random(7);
   std::vector<int> sizes = {0, 1, 509, 512, 513, 8192};
-  for (int i = 0; i < 20; ++i)
-    sizes.push_back(std::uniform_int_distribution<int>(0, 8192)(random));
+  for (int i = 0; i < 20; ++i) sizes.push_back(std::uniform_int_distribution<int>(0, 8192)(random));
   for (int frames : sizes) {
     plug->blocks.clear();
     FillRamp(block, frames);
@@ -144,8 +148,7 @@ TEST_F(WrapperTest, HostBypassCopiesInputToOutputWithoutProcessing) {
   EXPECT_TRUE(plug->GetBypassed());
   EXPECT_TRUE(plug->changes.empty());
   EXPECT_TRUE(plug->blocks.empty());
-  for (int c = 0; c < 2; ++c)
-    EXPECT_FLOAT_EQ(block.Output(c, 63), block.Input(0, 63)); // mono input feeds both outputs
+  for (int c = 0; c < 2; ++c) EXPECT_FLOAT_EQ(block.Output(c, 63), block.Input(0, 63)); // mono input feeds both outputs
 
   block.Changes().AddPoint(TestPlug::kBypassParamId, 0, 0.2);
   block.Process(*processor.Get(), 64);
@@ -190,7 +193,8 @@ TEST_F(WrapperTest, OutputSilenceFlagsTellWhichChannelsAreAllZero) {
       block.SetOutputSilenceFlags(c.expected ^ 0b11);
       block.Changes().AddPoint(TestPlug::kBypassParamId, 0, c.bypass ? 1.0 : 0.0);
       ASSERT_EQ(block.Process(*processor.Get(), 64), kResultOk);
-      EXPECT_EQ(block.OutputSilenceFlags(), c.expected) << sampleSize << " " << c.left << " " << c.right << " " << c.bypass;
+      EXPECT_EQ(block.OutputSilenceFlags(), c.expected)
+          << sampleSize << " " << c.left << " " << c.right << " " << c.bypass;
     }
   }
 }
@@ -206,8 +210,7 @@ TEST_F(WrapperTest, SinglePrecisionOutputHoldsNoSubnormals) {
   ASSERT_EQ(block.Process(*processor.Get(), 64), kResultOk);
   EXPECT_EQ(_mm_getcsr(), hostMode);
   for (int c = 0; c < 2; ++c)
-    for (int i = 0; i < 64; ++i)
-      EXPECT_EQ(block.Output(c, i), 0.0) << c << " " << i;
+    for (int i = 0; i < 64; ++i) EXPECT_EQ(block.Output(c, i), 0.0) << c << " " << i;
   EXPECT_EQ(block.OutputSilenceFlags(), 0b11u);
 }
 
@@ -269,8 +272,7 @@ TEST_F(WrapperTest, ProcessMayRunOnAnotherThreadThanTheSetUp) {
   vst3host::AudioBlock block(2, 2, 64, kSample32);
   FillRamp(block, 64);
   std::thread audio([&] {
-    for (int i = 0; i < 10; ++i)
-      EXPECT_EQ(block.Process(*processor.Get(), 64), kResultOk);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(block.Process(*processor.Get(), 64), kResultOk);
   });
   audio.join();
   EXPECT_EQ(plug->blocks.size(), 10u);

@@ -58,8 +58,7 @@ TEST_F(WrapperTest, AShortOrEmptyStateFailsAndKeepsTheBypass) {
   plug->GetParam(TestPlug::kGain)->Set(3.0);
   for (const bool sizeHidden : {false, true}) {
     auto huge = vst3host::MakeHostObject<vst3host::MemoryStream>(std::vector<char>(16 * 1024 * 1024 + 1, '\0'));
-    if (sizeHidden)
-      huge->HideSize();
+    if (sizeHidden) huge->HideSize();
     EXPECT_EQ(component->setState(huge.Get()), kResultFalse) << sizeHidden;
     Steinberg::int64 position = -1;
     huge->tell(&position);
@@ -85,8 +84,7 @@ public:
   tresult PLUGIN_API read(void* buffer, int32 numBytes, int32* numBytesRead) override {
     const bool free = std::async(std::launch::async, [] {
                         const bool locked = iplug::UiLock().try_lock();
-                        if (locked)
-                          iplug::UiLock().unlock();
+                        if (locked) iplug::UiLock().unlock();
                         return locked;
                       }).get();
     lockFreeDuringReads = lockFreeDuringReads && free;

@@ -19,7 +19,8 @@
 #include <vector>
 
 // Appends the parts; "text" + std::string would trip a false GCC 12 warning at -O3.
-template <typename... Parts> std::string Line(const Parts&... parts) {
+template <typename... Parts>
+std::string Line(const Parts&... parts) {
   std::string line;
   (line += ... += parts);
   return line;
@@ -33,8 +34,7 @@ public:
     GetParam(kGain)->InitDouble("Gain", 0, -24, 24, 0.1, "dB");
     GetParam(kSwitch)->InitBool("Switch", false);
     GetParam(kChoice)->InitEnum("Choice", 1, 4);
-    for (int i = 0; i < 4; ++i)
-      GetParam(kChoice)->SetDisplayText(i, Line("c", std::to_string(i)).c_str());
+    for (int i = 0; i < 4; ++i) GetParam(kChoice)->SetDisplayText(i, Line("c", std::to_string(i)).c_str());
   }
   ~TestPlug() override { StopIdleTimer(); }
 
@@ -47,20 +47,18 @@ public:
   void ProcessBlock(iplug::sample** inputs, iplug::sample** outputs, int nFrames) override {
     blocks.push_back({nFrames, NChannelsConnected(iplug::ERoute::kInput), NChannelsConnected(iplug::ERoute::kOutput)});
     for (int c = 0; c < MaxNChannels(iplug::ERoute::kOutput); ++c)
-      for (int i = 0; i < nFrames; ++i)
-        outputs[c][i] = factor * inputs[c][i];
+      for (int i = 0; i < nFrames; ++i) outputs[c][i] = factor * inputs[c][i];
   }
   void OnParamChange(int idx, iplug::EParamSource source, int offset) override {
-    changes.push_back(Line("change ", std::to_string(idx), " src ", std::to_string(source), " @", std::to_string(offset)));
+    changes.push_back(
+        Line("change ", std::to_string(idx), " src ", std::to_string(source), " @", std::to_string(offset)));
   }
   void OnReset() override {
     ++resets;
-    if (onReset)
-      onReset();
+    if (onReset) onReset();
   }
   void OnIdle() override {
-    if (onIdle)
-      onIdle();
+    if (onIdle) onIdle();
   }
 
   std::vector<Block> blocks;
@@ -83,7 +81,8 @@ protected:
   }
 
   // initialize, component handler, set-up for rate and block, active and processing.
-  void StartProcessing(double sampleRate = 48000, int maxBlock = 512, Steinberg::int32 sampleSize = Steinberg::Vst::kSample32) {
+  void StartProcessing(double sampleRate = 48000, int maxBlock = 512,
+                       Steinberg::int32 sampleSize = Steinberg::Vst::kSample32) {
     ASSERT_EQ(component->initialize(host.Get()), Steinberg::kResultOk);
     ASSERT_EQ(controller->setComponentHandler(handler.Get()), Steinberg::kResultOk);
     Steinberg::Vst::ProcessSetup setup{Steinberg::Vst::kRealtime, sampleSize, maxBlock, sampleRate};

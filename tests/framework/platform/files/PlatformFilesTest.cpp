@@ -23,9 +23,7 @@ constexpr char kSuffixMark[] = ".being-written";
 std::string TestSuffix(std::uint64_t randomValue) { return "." + std::to_string(randomValue) + kSuffixMark; }
 std::string FixedSuffix(std::uint64_t) { return kSuffixMark; }
 
-void WriteBytes(const fs::path& path, const std::string& content) {
-  std::ofstream(path, std::ios::binary) << content;
-}
+void WriteBytes(const fs::path& path, const std::string& content) { std::ofstream(path, std::ios::binary) << content; }
 
 std::string ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -34,8 +32,7 @@ std::string ReadBytes(const fs::path& path) {
 
 bool HasTemporaryFiles(const fs::path& folder) {
   for (const auto& entry : fs::directory_iterator(folder)) {
-    if (entry.path().filename().string().ends_with(kSuffixMark))
-      return true;
+    if (entry.path().filename().string().ends_with(kSuffixMark)) return true;
   }
   return false;
 }
