@@ -2,7 +2,7 @@
 # One entry point for users and CI:
 #   ./build.sh          install what is missing, build the release bundle, install it into ~/.vst3,
 #                       render a demo signal through it
-#   ./build.sh test     build the release configuration with warnings as errors,
+#   ./build.sh test     check the code style, build the release configuration with warnings as errors,
 #                       build everything and run the whole suite (plain, then with sanitizers), fuzz
 #                       the readers of outside input for a bounded time
 #   ./build.sh bench    build and run the benchmarks
@@ -35,6 +35,7 @@ case "$mode" in
     fi
     ;;
   test)
+    scripts/check-format.sh
     # The shipped optimisation level, where some warnings appear only after inlining.
     configure build-release -DCMAKE_BUILD_TYPE=Release -DQM_WERROR=ON
     cmake --build build-release -j "$jobs"
