@@ -33,6 +33,8 @@ public:
   void SetRepeats(std::vector<RepeatInfo> repeats);
   // Whether a prediction arrived at least once (the idle handler asks the worker accordingly).
   bool HasRepeats() const { return mHasRepeats; }
+  // The prediction shown, in arrival order.
+  const std::vector<RepeatInfo>& Repeats() const { return mRepeats; }
 
   void Draw(iplug::igraphics::IGraphics& g) override;
   // True while something moves, or when the provider's snapshot changed since the last drawing.

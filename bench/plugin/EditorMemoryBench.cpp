@@ -1,0 +1,111 @@
+// Resident memory that opening the editor adds, with the repeats display fed: the drawing surfaces and the rest.
+#include "IGraphicsHeadless.h"
+#include "QuellmoorDelay.h"
+#include "RepeatsDisplayControl.h"
+#include "TempFolder.h"
+#include "UiLock.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+namespace {
+
+using iplug::igraphics::IGraphics;
+
+constexpr double kMegabyte = 1e6;
+constexpr auto kIdlePeriod = std::chrono::milliseconds(20);
+constexpr int kMaxIdleTicks = 500; // 10 s: the longest prediction takes well under that
+
+void FenceOffHome() {
+  static const qm::test::TempFolder home;
+  setenv("HOME", home.Path().c_str(), 1);
+  setenv("XDG_DATA_HOME", home.Path().c_str(), 1);
+  setenv("PELLOQUINE_UPDATES_URL", "http://127.0.0.1:9/feed.json", 1);
+}
+
+IGraphics* MakeHeadlessGraphics(iplug::igraphics::IGEditorDelegate& delegate, int width, int height, int fps,
+                                float scale) {
+  return new iplug::igraphics::IGraphicsHeadless(delegate, width, height, fps, scale);
+}
+
+// Resident memory of this process in bytes, one line of /proc/self/status: "VmRSS:" all of it, "RssAnon:" the
+// process's own, "RssFile:" mapped files such as the code of the libraries, which other users of them share.
+double ResidentBytes(const std::string& which) {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  while (status >> key) {
+    if (key == which) {
+      double kib = 0.0;
+      status >> kib;
+      return kib * 1024.0;
+    }
+    status.ignore(4096, '\n');
+  }
+  return 0.0;
+}
+
+const RepeatsDisplayControl& Display(QuellmoorDelay& plugin) {
+  return dynamic_cast<const RepeatsDisplayControl&>(
+      *plugin.GetUI()->GetControlWithTag(QuellmoorDelay::kRepeatsDisplayTag));
+}
+
+// Idle ticks and frames as a host runs them, until the display shows a prediction that satisfies `shown`.
+void TickUntil(QuellmoorDelay& plugin, const std::function<bool(const RepeatsDisplayControl&)>& shown) {
+  for (int tick = 0; tick < kMaxIdleTicks && !shown(Display(plugin)); ++tick) {
+    plugin.TickIdle();
+    plugin.GetUI()->TickFrame();
+    std::this_thread::sleep_for(kIdlePeriod);
+  }
+  if (!shown(Display(plugin))) throw std::runtime_error("the repeats display never showed the prediction");
+}
+
+// Every surface the graphics object holds: its back buffer, 4 bytes a pixel at the physical size.
+double SurfaceBytes(const IGraphics& ui) { return 4.0 * ui.PhysicalWidth() * ui.PhysicalHeight(); }
+
+// In a fresh process, so that no block freed before changes where the editor's memory comes from. The display is
+// fed first with the default settings, then with the longest echo train: 2 s on both sides at full feedback, which
+// runs the simulation's delay lines over their whole length.
+void BM_EditorResidentMemory(benchmark::State& state) {
+  FenceOffHome();
+  const float scale = static_cast<float>(state.range(0)) / 100.f;
+  const std::lock_guard lock(iplug::UiLock()); // as a host's UI thread
+  for (auto _ : state) {
+    auto* plugin = new QuellmoorDelay(iplug::InstanceInfo{}, MakeHeadlessGraphics);
+    plugin->SetUIScale(scale);
+    const double before = ResidentBytes("RssAnon:");
+    const double filesBefore = ResidentBytes("RssFile:");
+    plugin->OpenWindow(nullptr);
+    plugin->GetUI()->TickFrame();
+    const double surfaces = SurfaceBytes(*plugin->GetUI());
+    state.counters["surfaces_MB"] = surfaces / kMegabyte;
+    state.counters["open_MB"] = (ResidentBytes("RssAnon:") - before) / kMegabyte;
+
+    TickUntil(*plugin, [](const RepeatsDisplayControl& display) { return display.HasRepeats(); });
+    state.counters["fed_rest_MB"] = (ResidentBytes("RssAnon:") - before - surfaces) / kMegabyte;
+
+    plugin->ChangeParamFromUI(kSync, 0.0);
+    plugin->ChangeParamFromUI(kTimeL, 2000.0);
+    plugin->ChangeParamFromUI(kTimeR, 2000.0);
+    plugin->ChangeParamFromUI(kFeedback, 95.0);
+    TickUntil(*plugin, [](const RepeatsDisplayControl& display) {
+      return !display.Repeats().empty() && display.Repeats().front().timeSec > 1.9;
+    });
+    state.counters["longest_echoes"] = static_cast<double>(Display(*plugin).Repeats().size());
+    state.counters["files_MB"] = (ResidentBytes("RssFile:") - filesBefore) / kMegabyte;
+    state.counters["longest_rest_MB"] = (ResidentBytes("RssAnon:") - before - surfaces) / kMegabyte;
+
+    plugin->CloseWindow();
+    plugin->release();
+  }
+}
+BENCHMARK(BM_EditorResidentMemory)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
