@@ -70,40 +70,59 @@ void TickUntil(QuellmoorDelay& plugin, const std::function<bool(const RepeatsDis
 // Every surface the graphics object holds: its back buffer, 4 bytes a pixel at the physical size.
 double SurfaceBytes(const IGraphics& ui) { return 4.0 * ui.PhysicalWidth() * ui.PhysicalHeight(); }
 
-// In a fresh process, so that no block freed before changes where the editor's memory comes from. The display is
-// fed first with the default settings, then with the longest echo train: 2 s on both sides at full feedback, which
-// runs the simulation's delay lines over their whole length.
+QuellmoorDelay* NewPlugin(float scale) {
+  auto* plugin = new QuellmoorDelay(iplug::InstanceInfo{}, MakeHeadlessGraphics);
+  plugin->SetUIScale(scale);
+  return plugin;
+}
+
+void Release(QuellmoorDelay* plugin) {
+  plugin->CloseWindow();
+  plugin->release();
+}
+
+// Opens the editor and feeds the display, first with the default settings, then with the longest echo train:
+// 2 s on both sides at full feedback, whose simulation runs the delay lines over their whole length. Counters
+// named `prefix` + what they show: the drawing surfaces, and the process's own memory added beyond them.
+void MeasureEditor(QuellmoorDelay& plugin, const std::string& prefix, benchmark::State& state) {
+  const double before = ResidentBytes("RssAnon:");
+  plugin.OpenWindow(nullptr);
+  plugin.GetUI()->TickFrame();
+  const double surfaces = SurfaceBytes(*plugin.GetUI());
+  state.counters[prefix + "surfaces_MB"] = surfaces / kMegabyte;
+  state.counters[prefix + "open_rest_MB"] = (ResidentBytes("RssAnon:") - before - surfaces) / kMegabyte;
+
+  TickUntil(plugin, [](const RepeatsDisplayControl& display) { return display.HasRepeats(); });
+  state.counters[prefix + "fed_rest_MB"] = (ResidentBytes("RssAnon:") - before - surfaces) / kMegabyte;
+
+  plugin.ChangeParamFromUI(kSync, 0.0);
+  plugin.ChangeParamFromUI(kTimeL, 2000.0);
+  plugin.ChangeParamFromUI(kTimeR, 2000.0);
+  plugin.ChangeParamFromUI(kFeedback, 95.0);
+  TickUntil(plugin, [](const RepeatsDisplayControl& display) {
+    return !display.Repeats().empty() && display.Repeats().front().timeSec > 1.9;
+  });
+  state.counters[prefix + "longest_rest_MB"] = (ResidentBytes("RssAnon:") - before - surfaces) / kMegabyte;
+}
+
+// Memory of the process's own ("RssAnon"); the pages of the libraries' code and data that the editor brings in
+// are counted apart ("files_MB"), as other users of those libraries in the host share them. In a fresh process:
+// the first editor also pays what the libraries set up once per process (type systems, font caches); the next
+// one, with the first still open so that nothing freed is reused, only what every editor costs.
 void BM_EditorResidentMemory(benchmark::State& state) {
   FenceOffHome();
   const float scale = static_cast<float>(state.range(0)) / 100.f;
   const std::lock_guard lock(iplug::UiLock()); // as a host's UI thread
   for (auto _ : state) {
-    auto* plugin = new QuellmoorDelay(iplug::InstanceInfo{}, MakeHeadlessGraphics);
-    plugin->SetUIScale(scale);
-    const double before = ResidentBytes("RssAnon:");
     const double filesBefore = ResidentBytes("RssFile:");
-    plugin->OpenWindow(nullptr);
-    plugin->GetUI()->TickFrame();
-    const double surfaces = SurfaceBytes(*plugin->GetUI());
-    state.counters["surfaces_MB"] = surfaces / kMegabyte;
-    state.counters["open_MB"] = (ResidentBytes("RssAnon:") - before) / kMegabyte;
-
-    TickUntil(*plugin, [](const RepeatsDisplayControl& display) { return display.HasRepeats(); });
-    state.counters["fed_rest_MB"] = (ResidentBytes("RssAnon:") - before - surfaces) / kMegabyte;
-
-    plugin->ChangeParamFromUI(kSync, 0.0);
-    plugin->ChangeParamFromUI(kTimeL, 2000.0);
-    plugin->ChangeParamFromUI(kTimeR, 2000.0);
-    plugin->ChangeParamFromUI(kFeedback, 95.0);
-    TickUntil(*plugin, [](const RepeatsDisplayControl& display) {
-      return !display.Repeats().empty() && display.Repeats().front().timeSec > 1.9;
-    });
-    state.counters["longest_echoes"] = static_cast<double>(Display(*plugin).Repeats().size());
+    QuellmoorDelay* first = NewPlugin(scale);
+    MeasureEditor(*first, "first_", state);
     state.counters["files_MB"] = (ResidentBytes("RssFile:") - filesBefore) / kMegabyte;
-    state.counters["longest_rest_MB"] = (ResidentBytes("RssAnon:") - before - surfaces) / kMegabyte;
 
-    plugin->CloseWindow();
-    plugin->release();
+    QuellmoorDelay* next = NewPlugin(scale);
+    MeasureEditor(*next, "next_", state);
+    Release(next);
+    Release(first);
   }
 }
 BENCHMARK(BM_EditorResidentMemory)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
