@@ -114,6 +114,27 @@ void BM_ResidentMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_ResidentMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// 64 idle instances after others have come and gone (the ones above, then a few more), as in a session where
+// tracks were removed: the memory those freed must not make the new instances' rings resident in full.
+void BM_ResidentMemoryAfterChurn(benchmark::State& state) {
+  Bundle();
+  for (auto _ : state) {
+    for (int i = 0; i < 4; ++i) {
+      const auto gone = NewInitialized();
+      SetUpAndStart(*gone, 48000.0);
+      Process(*gone, 48000.0, 1.0);
+    }
+    std::vector<std::unique_ptr<vst3host::Plugin>> instances;
+    const double before = ResidentBytes();
+    for (int i = 0; i < 64; ++i) {
+      instances.push_back(NewInitialized());
+      SetUpAndStart(*instances.back(), 48000.0);
+    }
+    state.counters["idle_64_after_churn_MB"] = (ResidentBytes() - before) / 1e6;
+  }
+}
+BENCHMARK(BM_ResidentMemoryAfterChurn)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // Creating and initialising an instance, as a host does when a track gets the effect. The instances stay alive
 // until the end, so that each one gets memory as fresh as a host's new instance does.
 void BM_CreateAndInitialize(benchmark::State& state) {
