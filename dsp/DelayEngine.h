@@ -25,6 +25,9 @@ struct StereoSample {
 // instance.
 class DelayEngine {
 public:
+  // Both rings come from the allocator.
+  explicit DelayEngine(const RingAllocator& allocator = CallocRings()) noexcept : mLeft(allocator), mRight(allocator) {}
+
   void Prepare(double sampleRate);
   void Reset() noexcept;
   void SetLatency(std::uint64_t samples) noexcept { mLatency = samples; }

@@ -5,15 +5,28 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <new>
+
+namespace {
+
+float* CallocRing(std::size_t count) { return static_cast<float*>(std::calloc(count, sizeof(float))); }
+void FreeRing(float* ring, std::size_t /*count*/) noexcept { std::free(ring); }
+
+} // namespace
+
+const RingAllocator& CallocRings() noexcept {
+  static constexpr RingAllocator allocator{&CallocRing, &FreeRing};
+  return allocator;
+}
 
 void DelayLine::Allocate(std::uint64_t capacity, std::uint64_t length) {
   capacity = std::max(capacity, length);
   if (capacity > mCapacity) {
-    // Fresh zero pages: nothing is filled by hand, and untouched pages never become resident.
-    float* ring = static_cast<float*>(std::calloc(capacity, sizeof(float)));
+    // Nothing is filled by hand: the allocator's memory reads as zero.
+    float* ring = mAllocator->allocate(capacity);
     if (ring == nullptr) throw std::bad_alloc();
-    mRing.reset(ring);
+    mRing = std::unique_ptr<float[], RingDeleter>(ring, RingDeleter{mAllocator, capacity});
     mCapacity = capacity;
     mLength = 0;
   }

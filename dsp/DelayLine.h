@@ -3,21 +3,23 @@
 #pragma once
 
 #include "DspCommon.h"
+#include "RingAllocator.h"
 #include "ToneFilter.h"
 
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 
 // Only slots written since the history was last cleared are readable (1 <= age <= filled); all others read
 // as 0, which lets ClearHistory forget the past, and a new length the old contents, without touching the
-// ring. The ring's storage comes from calloc, whose large blocks the system hands out as zero pages on first
-// touch, and the write position wraps at the length in use, so only that part of the storage ever becomes
-// resident. Allocate is the only operation that allocates; the owning engine calls it from its Prepare. Per
-// sample the engine calls ReadCubic, then Push, then AddAt, all on the thread that owns the engine.
+// ring. The ring's storage comes from the owner's allocator as memory that reads as zero (given zero pages, it
+// becomes resident only where touched), and the write position wraps at the length in use, so only that part
+// of the storage is ever touched. Allocate is the only operation that allocates; the owning engine calls it from its
+// Prepare. Per sample the engine calls ReadCubic, then Push, then AddAt, all on the thread that owns the engine.
 class DelayLine {
 public:
+  explicit DelayLine(const RingAllocator& allocator = CallocRings()) noexcept : mAllocator(&allocator) {}
+
   // Grows the storage to at least `capacity` slots (it never shrinks) and wraps the ring at `length`, at most
   // the storage; the history is forgotten when the length changes.
   void Allocate(std::uint64_t capacity, std::uint64_t length);
@@ -54,11 +56,8 @@ private:
   static bool FitsInFloat(double x) noexcept { return std::fabs(x) <= dsp::kFloatMax; } // false for NaN too
   double Tap(std::int64_t position) const noexcept;
 
-  struct FreeDeleter {
-    void operator()(float* p) const noexcept { std::free(p); }
-  };
-
-  std::unique_ptr<float[], FreeDeleter> mRing;
+  const RingAllocator* mAllocator;
+  std::unique_ptr<float[], RingDeleter> mRing;
   std::uint64_t mCapacity = 0;   // slots allocated
   std::uint64_t mLength = 0;     // slots in use: where the write position wraps
   std::uint64_t mWriteIndex = 0; // never reset once the line is in use

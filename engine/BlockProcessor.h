@@ -7,6 +7,7 @@
 #include "Ducker.h"
 #include "EngineSettings.h"
 #include "OutputGuard.h"
+#include "PageRings.h"
 #include "Saturator.h"
 #include "WidthProcessor.h"
 
@@ -70,7 +71,7 @@ private:
   AudioThreadShared& mShared;
   const Clock mClock;
 
-  DelayEngine mDelayEngine;
+  DelayEngine mDelayEngine{PageRings()};
   Saturator mSaturatorLeft;
   Saturator mSaturatorRight;
   WidthProcessor mWetWidth;

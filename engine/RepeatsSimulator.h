@@ -3,6 +3,7 @@
 #pragma once
 
 #include "DelayEngine.h"
+#include "PageRings.h"
 #include "RepeatInfo.h"
 #include "Saturator.h"
 
@@ -26,7 +27,7 @@ public:
   bool Simulate(const RepeatsRequest& request, std::vector<RepeatInfo>& results, const std::function<bool()>& cancel);
 
 private:
-  DelayEngine mEngine;
+  DelayEngine mEngine{PageRings()};
   Saturator mSaturator;
   bool mPrepared = false;
 };

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <vector>
 
@@ -109,6 +110,36 @@ TEST(DelayLine, StorageOnlyGrowsAndTheRingWrapsAtTheLengthInUse) {
   EXPECT_EQ(wrapped.ReadCubic(0.0), 0.0);
   wrapped.Allocate(20000, 20000);
   EXPECT_EQ(wrapped.Capacity(), 20000u);
+}
+
+// What a counting allocator handed out and got back, in slots.
+struct RingLedger {
+  std::vector<std::size_t> allocated;
+  std::vector<std::size_t> released;
+};
+RingLedger gLedger;
+
+float* CountedAllocate(std::size_t count) {
+  gLedger.allocated.push_back(count);
+  return static_cast<float*>(std::calloc(count, sizeof(float)));
+}
+void CountedRelease(float* ring, std::size_t count) noexcept {
+  gLedger.released.push_back(count);
+  std::free(ring);
+}
+
+TEST(DelayLine, RingsComeFromTheOwnersAllocatorAndGoBackWithTheirSize) {
+  static constexpr RingAllocator counted{&CountedAllocate, &CountedRelease};
+  gLedger = {};
+  {
+    DelayLine line(counted);
+    line.Allocate(8192, 1000);
+    line.Allocate(4096, 500); // fits: no new storage
+    line.Allocate(20000, 20000);
+    EXPECT_EQ(gLedger.allocated, (std::vector<std::size_t>{8192, 20000}));
+    EXPECT_EQ(gLedger.released, (std::vector<std::size_t>{8192}));
+  }
+  EXPECT_EQ(gLedger.released, (std::vector<std::size_t>{8192, 20000}));
 }
 
 TEST(DelayLine, UnrepresentableSamplesNeverEnterTheRing) {
