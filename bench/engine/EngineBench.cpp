@@ -2,14 +2,17 @@
 #include "BlockProcessor.h"
 #include "RepeatsSimulator.h"
 
+#include "ResidentMemory.h"
+
 #include <benchmark/benchmark.h>
 
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
 namespace {
+
+using qm::bench::ResidentBytes;
 
 constexpr double kSampleRate = 48000.0;
 constexpr int32_t kBlockFrames = 512;
@@ -31,21 +34,6 @@ BlockParameters HeavyParameters() {
   parameters.settings.pingPong = EchoRouting::kPingPong;
   parameters.settings.wobble = 2.0;
   return parameters;
-}
-
-// Resident set size of this process in bytes, from /proc/self/status.
-double ResidentBytes() {
-  std::ifstream status("/proc/self/status");
-  std::string key;
-  while (status >> key) {
-    if (key == "VmRSS:") {
-      double kib = 0.0;
-      status >> kib;
-      return kib * 1024.0;
-    }
-    status.ignore(4096, '\n');
-  }
-  return 0.0;
 }
 
 // Silent input: the host's blocks between takes, once the echoes have died away.

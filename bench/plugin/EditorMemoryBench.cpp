@@ -5,11 +5,12 @@
 #include "TempFolder.h"
 #include "UiLock.h"
 
+#include "ResidentMemory.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <mutex>
 #include <stdexcept>
@@ -17,6 +18,8 @@
 #include <thread>
 
 namespace {
+
+using qm::bench::ResidentBytes;
 
 using iplug::igraphics::IGraphics;
 
@@ -34,22 +37,6 @@ void FenceOffHome() {
 IGraphics* MakeHeadlessGraphics(iplug::igraphics::IGEditorDelegate& delegate, int width, int height, int fps,
                                 float scale) {
   return new iplug::igraphics::IGraphicsHeadless(delegate, width, height, fps, scale);
-}
-
-// Resident memory of this process in bytes, one line of /proc/self/status: "VmRSS:" all of it, "RssAnon:" the
-// process's own, "RssFile:" mapped files such as the code of the libraries, which other users of them share.
-double ResidentBytes(const std::string& which) {
-  std::ifstream status("/proc/self/status");
-  std::string key;
-  while (status >> key) {
-    if (key == which) {
-      double kib = 0.0;
-      status >> kib;
-      return kib * 1024.0;
-    }
-    status.ignore(4096, '\n');
-  }
-  return 0.0;
 }
 
 const RepeatsDisplayControl& Display(QuellmoorDelay& plugin) {

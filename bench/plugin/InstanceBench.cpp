@@ -5,17 +5,20 @@
 #include "host/Module.h"
 #include "host/Plugin.h"
 
+#include "ResidentMemory.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace {
+
+using qm::bench::ResidentBytes;
 
 using Clock = std::chrono::steady_clock;
 constexpr int kBlockFrames = 512;
@@ -51,21 +54,6 @@ void SetUpAndStart(vst3host::Plugin& plugin, double sampleRate) {
   plugin.Setup(sampleRate, kBlockFrames, Steinberg::Vst::kSample32);
   plugin.SetActive(true);
   plugin.SetProcessing(true);
-}
-
-// Resident set size of this process in bytes, from /proc/self/status.
-double ResidentBytes() {
-  std::ifstream status("/proc/self/status");
-  std::string key;
-  while (status >> key) {
-    if (key == "VmRSS:") {
-      double kib = 0.0;
-      status >> kib;
-      return kib * 1024.0;
-    }
-    status.ignore(4096, '\n');
-  }
-  return 0.0;
 }
 
 void Process(vst3host::Plugin& plugin, double sampleRate, double seconds) {
