@@ -195,9 +195,7 @@ void Saturator::Prepare(double sampleRate) noexcept {
 void Saturator::Reset() noexcept {
   for (BiquadSection& section : mPre) section.ClearState();
   for (BiquadSection& section : mPost) section.ClearState();
-  mInputHistory.fill(0.0);
-  mEvenHistory.fill(0.0);
-  mOddHistory.fill(0.0);
+  mClip = {};
   mSnapNext = true;
 }
 
@@ -215,26 +213,21 @@ double Saturator::SetDriveDb(double driveDb) noexcept {
 double Saturator::ClipCurve(double v) noexcept { return ClipLanes(dsp::Pair{v, v})[0]; }
 
 template <std::size_t N>
-void Saturator::OversampleChunk(const std::array<Saturator*, N>& stages, std::array<ClipChunk, N>& chunks,
-                                std::int32_t frames) noexcept {
+void Saturator::OversampleChunk(const std::array<Saturator*, N>& stages, std::int32_t frames) noexcept {
   static_assert(kLanes == 4, "the chunk's padding holds whole four-frame vectors");
   const std::int32_t padded = (frames + kLanes - 1) / kLanes * kLanes;
   std::array<ClipChannel, N> channels;
   for (std::size_t c = 0; c < N; ++c) {
-    const Saturator& s = *stages[c];
-    ClipChunk& chunk = chunks[c];
-    std::copy(s.mInputHistory.begin(), s.mInputHistory.end(), chunk.input.begin());
+    ClipChunk& chunk = stages[c]->mClip;
     for (std::int32_t n = frames; n < padded; ++n) chunk.input[kInputHistory + n] = 0.0;
-    std::copy(s.mEvenHistory.begin(), s.mEvenHistory.end(), chunk.even.begin());
-    std::copy(s.mOddHistory.begin(), s.mOddHistory.end(), chunk.odd.begin());
     channels[c] = {chunk.input.data(), chunk.even.data(), chunk.odd.data(), chunk.output.data()};
   }
   kOversampledClip(channels.data(), static_cast<int>(N), frames, EvenHalfbandTaps().data(), HalfbandTaps()[31]);
   for (std::size_t c = 0; c < N; ++c) {
-    Saturator& s = *stages[c];
-    std::copy_n(chunks[c].input.begin() + frames, kInputHistory, s.mInputHistory.begin());
-    std::copy_n(chunks[c].even.begin() + frames, kEvenHistory, s.mEvenHistory.begin());
-    std::copy_n(chunks[c].odd.begin() + frames, kOddHistory, s.mOddHistory.begin());
+    ClipChunk& chunk = stages[c]->mClip;
+    std::copy_n(chunk.input.begin() + frames, kInputHistory, chunk.input.begin());
+    std::copy_n(chunk.even.begin() + frames, kEvenHistory, chunk.even.begin());
+    std::copy_n(chunk.odd.begin() + frames, kOddHistory, chunk.odd.begin());
   }
 }
 
@@ -289,7 +282,8 @@ template <std::size_t N>
 void Saturator::ProcessChunk(const std::array<Saturator*, N>& stages, const std::array<double*, N>& x,
                              const std::array<double*, N>& driven, std::int32_t frames) noexcept {
   std::array<std::array<double, kChunkFrames>, N> gains;
-  std::array<ClipChunk, N> chunks;
+  std::array<double*, N> clipInput;
+  for (std::size_t c = 0; c < N; ++c) clipInput[c] = stages[c]->mClip.input.data() + kInputHistory;
   std::array<double, N> lastDriven{};
   if constexpr (N == 2) {
     // The two channels in the lanes of one register: the same operations, half the instructions.
@@ -307,7 +301,7 @@ void Saturator::ProcessChunk(const std::array<Saturator*, N>& stages, const std:
       v *= gain;
       for (std::size_t c = 0; c < 2; ++c) {
         gains[c][n] = gain[c];
-        chunks[c].input[kInputHistory + n] = lastDriven[c] = v[c];
+        clipInput[c][n] = lastDriven[c] = v[c];
         if (driven[c] != nullptr) driven[c][n] = v[c];
       }
     }
@@ -323,19 +317,19 @@ void Saturator::ProcessChunk(const std::array<Saturator*, N>& stages, const std:
         for (BiquadSection& section : s.mPre) v = section.Step(v);
         v *= s.mGain;
         gains[c][n] = s.mGain;
-        chunks[c].input[kInputHistory + n] = lastDriven[c] = v;
+        clipInput[c][n] = lastDriven[c] = v;
         if (driven[c] != nullptr) driven[c][n] = v;
       }
     }
   }
   for (std::size_t c = 0; c < N; ++c) stages[c]->mDrivenSample = lastDriven[c];
-  OversampleChunk(stages, chunks, frames);
+  OversampleChunk(stages, frames);
   if constexpr (N == 2) {
     Saturator& l = *stages[0];
     Saturator& r = *stages[1];
     auto post = PairUp(l.mPost, r.mPost);
     for (std::int32_t n = 0; n < frames; ++n) {
-      dsp::Pair v{chunks[0].output[n], chunks[1].output[n]};
+      dsp::Pair v{l.mClip.output[n], r.mClip.output[n]};
       for (SectionPair& section : post) v = section.Step(v);
       v /= dsp::Pair{gains[0][n], gains[1][n]};
       x[0][n] = v[0];
@@ -345,7 +339,7 @@ void Saturator::ProcessChunk(const std::array<Saturator*, N>& stages, const std:
   } else {
     for (std::int32_t n = 0; n < frames; ++n) {
       for (std::size_t c = 0; c < N; ++c) {
-        double v = chunks[c].output[n];
+        double v = stages[c]->mClip.output[n];
         for (BiquadSection& section : stages[c]->mPost) v = section.Step(v);
         x[c][n] = v / gains[c][n];
       }
@@ -354,10 +348,9 @@ void Saturator::ProcessChunk(const std::array<Saturator*, N>& stages, const std:
 }
 
 double Saturator::ProcessOversampled(double x) noexcept {
-  std::array<ClipChunk, 1> chunk;
-  chunk[0].input[kInputHistory] = x;
-  OversampleChunk<1>({this}, chunk, 1);
-  return chunk[0].output[0];
+  mClip.input[kInputHistory] = x;
+  OversampleChunk<1>({this}, 1);
+  return mClip.output[0];
 }
 
 void Saturator::ProcessBlock(double* x, double* driven, std::int32_t frames) noexcept {

@@ -88,6 +88,7 @@ private:
                            const std::array<double*, N>& driven, std::int32_t frames) noexcept;
   // One channel's chunk of the oversampled clip: the histories, the chunk's frames, then padding up to whole
   // four-frame vectors. The clip's input goes to input[kInputHistory + n], its result comes out in output.
+  // Kept between chunks, so that only the histories move, to the front, after each chunk.
   struct ClipChunk {
     std::array<double, kInputHistory + kChunkFrames + 4> input;
     std::array<double, kEvenHistory + kChunkFrames + 4> even;
@@ -95,8 +96,7 @@ private:
     std::array<double, kChunkFrames + 4> output;
   };
   template <std::size_t N>
-  static void OversampleChunk(const std::array<Saturator*, N>& stages, std::array<ClipChunk, N>& chunks,
-                              std::int32_t frames) noexcept;
+  static void OversampleChunk(const std::array<Saturator*, N>& stages, std::int32_t frames) noexcept;
 
   std::array<BiquadSection, PreEmphasisSpecs.size()> mPre;
   std::array<BiquadSection, DeEmphasisSpecs.size()> mPost;
@@ -106,8 +106,5 @@ private:
   double mSmoothCoef = 1.0;
   double mDrivenSample = 0.0;
   bool mSnapNext = true;
-  // Oldest first.
-  std::array<double, kInputHistory> mInputHistory{};
-  std::array<double, kEvenHistory> mEvenHistory{};
-  std::array<double, kOddHistory> mOddHistory{};
+  ClipChunk mClip{}; // histories oldest first
 };

@@ -19,6 +19,11 @@ constexpr double kTapSequenceEndSec = 2.0;
 
 bool IsOn(double switchValue) { return switchValue >= 0.5; }
 
+// Takes a request flag; the locked exchange only when it is raised, which few blocks see.
+bool TakeRequest(std::atomic<bool>& request) {
+  return request.load(std::memory_order_relaxed) && request.exchange(false);
+}
+
 // The channels the block processing reads, all exactly zero.
 bool InputsSilent(const double* const* inputs, int32_t inputChannels, int32_t frames) {
   for (int32_t c = 0; c < std::min(inputChannels, 2); ++c)
@@ -93,12 +98,14 @@ void BlockProcessor::Process(const double* const* inputs, int32_t inputChannels,
   frames = std::max(frames, 0);
   mOutputGuard.Capture(inputs, inputChannels, frames);
 
+  // One clock reading per block: from the start of one block to the start of the next.
+  const int64_t startNs = mClock();
   bool gap = false;
-  if (mLastBlockTimeNs != 0 && !parameters.renderingOffline) {
+  if (mLastBlockStartNs != 0 && !parameters.renderingOffline) {
     // The previous block's own length is playback, not a pause: hosts with large blocks call
     // about once per block length.
     const double previousBlockNs = mLastBlockFrames / mSampleRate * 1e9;
-    gap = static_cast<double>(mClock() - mLastBlockTimeNs) - previousBlockNs > static_cast<double>(kGapNs);
+    gap = static_cast<double>(startNs - mLastBlockStartNs) - previousBlockNs > static_cast<double>(kGapNs);
   }
   if (gap) mTapCount = 0;
 
@@ -111,7 +118,7 @@ void BlockProcessor::Process(const double* const* inputs, int32_t inputChannels,
   mWasProcessing = processing;
   if (processing) {
     // A reset request pending while the block has just started stays pending for the next one.
-    if (justStarted || mShared.resetRequest.exchange(false) || gap) ClearProcessingState();
+    if (justStarted || TakeRequest(mShared.resetRequest) || gap) ClearProcessingState();
     if (mDelayEngine.TailDiedAway() && InputsSilent(inputs, inputChannels, frames))
       ProcessSilence(outputs, outputChannels, frames, parameters);
     else
@@ -120,16 +127,19 @@ void BlockProcessor::Process(const double* const* inputs, int32_t inputChannels,
     CopyInputsToOutputs(inputs, inputChannels, outputs, outputChannels, frames);
   }
 
-  mLastBlockTimeNs = mClock();
+  mLastBlockStartNs = startNs;
   mLastBlockFrames = frames;
   const bool ducking = processing && !IsOn(parameters.bypass);
-  mShared.duckReductionDb.store(ducking ? static_cast<float>(-mDucker.GetGainDb()) : 0.0f);
-  mShared.audioBlockCounter.fetch_add(1);
+  // Results are published with plain (release) stores: a sequentially consistent store is a locked
+  // instruction, and the counter has this thread as its only writer.
+  mShared.duckReductionDb.store(ducking ? static_cast<float>(-mDucker.GetGainDb()) : 0.0f, std::memory_order_release);
+  mShared.audioBlockCounter.store(mShared.audioBlockCounter.load(std::memory_order_relaxed) + 1,
+                                  std::memory_order_release);
   GuardOutput(outputs, outputChannels, frames);
 }
 
 void BlockProcessor::MeasureTap(int32_t frames, const BlockParameters& parameters) {
-  if (!mShared.tapPending.exchange(false)) return;
+  if (!TakeRequest(mShared.tapPending)) return;
   if (IsOn(parameters.sync)) return; // tap tempo does not change note values
 
   // An editor press (-1) counts as the block's first frame, a host press beyond it as its last.
@@ -160,7 +170,7 @@ void BlockProcessor::ClearProcessingState() {
 
 void BlockProcessor::ProcessFrames(const double* const* inputs, int32_t inputChannels, double* const* outputs,
                                    int32_t outputChannels, int32_t frames, const BlockParameters& parameters) {
-  mShared.publishedTempo.store(parameters.hostTempo > 1.0 ? parameters.hostTempo : 120.0);
+  mShared.publishedTempo.store(parameters.hostTempo > 1.0 ? parameters.hostTempo : 120.0, std::memory_order_release);
   const EngineSettings& settings = parameters.settings;
   mSaturatorLeft.SetDriveDb(parameters.driveDb);
   mSaturatorRight.SetDriveDb(parameters.driveDb);
@@ -182,7 +192,7 @@ void BlockProcessor::ProcessFrames(const double* const* inputs, int32_t inputCha
 
   const bool stereoIn = inputChannels > 1;
   mInputAnalyser.SetMonoInput(!stereoIn);
-  if (mShared.redetectRequest.exchange(false)) mInputAnalyser.Reset();
+  if (TakeRequest(mShared.redetectRequest)) mInputAnalyser.Reset();
   mInputAnalyser.Configure({0.0f, WidthMode::kAuto});
   const bool analyse = mode == InputMode::kAuto && stereoIn;
   const bool rightDriven = stereoIn && !leftOnly;
@@ -223,7 +233,7 @@ void BlockProcessor::ProcessFrames(const double* const* inputs, int32_t inputCha
     if (analyse) mInputAnalyser.Analyse(dryL.data(), dryR.data(), treatAsMono.data(), count);
     // Without analysis only the input mode and the connection decide (analyse covers auto mode on stereo).
     if (!analyse) std::fill_n(treatAsMono.begin(), count, leftOnly || !stereoIn);
-    if (start == 0) mShared.monoDetected.store(treatAsMono[0]);
+    if (start == 0) mShared.monoDetected.store(treatAsMono[0], std::memory_order_release);
     // The width stage over runs of frames with the same verdict.
     for (int32_t runStart = 0, runEnd = 0; runStart < count && outputChannels > 1; runStart = runEnd) {
       runEnd = runStart + 1;
@@ -319,7 +329,7 @@ void BlockProcessor::ProcessFrames(const double* const* inputs, int32_t inputCha
 // silence, with the glides and the bypass fade moved on by the block's length.
 void BlockProcessor::ProcessSilence(double* const* outputs, int32_t outputChannels, int32_t frames,
                                     const BlockParameters& parameters) {
-  mShared.publishedTempo.store(parameters.hostTempo > 1.0 ? parameters.hostTempo : 120.0);
+  mShared.publishedTempo.store(parameters.hostTempo > 1.0 ? parameters.hostTempo : 120.0, std::memory_order_release);
   for (int32_t c = 0; c < std::min(outputChannels, 2); ++c) std::fill_n(outputs[c], frames, 0.0);
 
   mMixTarget = std::clamp(parameters.mixPercent / 100.0, 0.0, 1.0);

@@ -12,15 +12,22 @@ class ScopedFlushToZero {
 public:
   static constexpr unsigned kFlushToZero = 0x8000;
   static constexpr unsigned kDenormalsAreZero = 0x0040;
+  static constexpr unsigned kModes = kFlushToZero | kDenormalsAreZero;
 
-  ScopedFlushToZero() : mSaved(_mm_getcsr()) { _mm_setcsr(mSaved | kFlushToZero | kDenormalsAreZero); }
-  ~ScopedFlushToZero() { _mm_setcsr(mSaved); }
+  // Writing the control register stalls the pipeline; most hosts have the modes on already.
+  ScopedFlushToZero() : mSaved(_mm_getcsr()), mChanged((mSaved & kModes) != kModes) {
+    if (mChanged) _mm_setcsr(mSaved | kModes);
+  }
+  ~ScopedFlushToZero() {
+    if (mChanged) _mm_setcsr(mSaved);
+  }
 
   ScopedFlushToZero(const ScopedFlushToZero&) = delete;
   ScopedFlushToZero& operator=(const ScopedFlushToZero&) = delete;
 
 private:
   unsigned mSaved;
+  bool mChanged;
 };
 
 } // namespace iplug
