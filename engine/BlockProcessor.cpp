@@ -98,14 +98,12 @@ void BlockProcessor::Process(const double* const* inputs, int32_t inputChannels,
   frames = std::max(frames, 0);
   mOutputGuard.Capture(inputs, inputChannels, frames);
 
-  // One clock reading per block: from the start of one block to the start of the next.
-  const int64_t startNs = mClock();
   bool gap = false;
-  if (mLastBlockStartNs != 0 && !parameters.renderingOffline) {
+  if (mLastBlockTimeNs != 0 && !parameters.renderingOffline) {
     // The previous block's own length is playback, not a pause: hosts with large blocks call
     // about once per block length.
     const double previousBlockNs = mLastBlockFrames / mSampleRate * 1e9;
-    gap = static_cast<double>(startNs - mLastBlockStartNs) - previousBlockNs > static_cast<double>(kGapNs);
+    gap = static_cast<double>(mClock() - mLastBlockTimeNs) - previousBlockNs > static_cast<double>(kGapNs);
   }
   if (gap) mTapCount = 0;
 
@@ -127,7 +125,7 @@ void BlockProcessor::Process(const double* const* inputs, int32_t inputChannels,
     CopyInputsToOutputs(inputs, inputChannels, outputs, outputChannels, frames);
   }
 
-  mLastBlockStartNs = startNs;
+  mLastBlockTimeNs = mClock();
   mLastBlockFrames = frames;
   const bool ducking = processing && !IsOn(parameters.bypass);
   // Results are published with plain (release) stores: a sequentially consistent store is a locked

@@ -31,7 +31,7 @@ struct BlockParameters {
 
 // Owns the signal-processing objects of the audio path and the state kept between blocks.
 // Prepare-time work (allocation) happens in the constructor and Reset; Process allocates nothing,
-// takes no lock and makes no system call beyond one reading of the injected clock. Process and
+// takes no lock and makes no system call beyond two readings of the injected clock. Process and
 // Reset are never called at the same time (the host's processing set-up and audio threads).
 class BlockProcessor {
 public:
@@ -95,7 +95,7 @@ private:
   double mBypassFade = 1.0; // 0 = dry input only, 1 = processed output only
   bool mProcessingActive = true;
   bool mWasProcessing = true;
-  int64_t mLastBlockStartNs = 0; // start of the previous block, 0 = none
+  int64_t mLastBlockTimeNs = 0; // end of the previous block, 0 = none
   int32_t mLastBlockFrames = 0;
   double mLastSampleRate = 0.0; // rate of the last DelayEngine::Prepare made by Reset
 };
