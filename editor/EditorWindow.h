@@ -52,7 +52,6 @@ public:
   void RefreshPlatformScale();
 
   // --- Any thread (the host saves and restores states on a thread of its choice).
-  float GetPlatformScale() const { return mPlatformScale.load(); }
   // The open editor's size, else the stored one, in a state's terms.
   EditorSize SizeToSave() const;
   // The next editor opens at this size from a state; while one exists, or for a size that is not

@@ -6,6 +6,8 @@
 namespace product {
 
 inline constexpr const char* kPluginName = "Quellmoor-delay";
+// The editor's title without track information, and the logo's text when its image is missing.
+inline constexpr const char* kTitleText = "QUELLMOOR-DELAY";
 inline constexpr const char* kMakerName = "Pelloquine";
 inline constexpr const char* kMakerUrl = "https://pelloquine.audio";
 inline constexpr int kVersion = 0x10201; // 1.2.1

@@ -19,7 +19,6 @@ using pelloquine::controls::limiter_panel::OutputMeterControl;
 namespace {
 
 constexpr double kMsPerSecond = 1000.0;
-constexpr const char* kTitleFallback = "QUELLMOOR-DELAY";
 constexpr const char* kStatusSeparator = " \xC2\xB7 "; // a blank, U+00B7 MIDDLE DOT, a blank
 
 // One step's failure (out of memory, a host function that throws) must not keep the later steps,
@@ -97,7 +96,9 @@ void QuellmoorDelay::ReleaseTap() {
 }
 
 void QuellmoorDelay::FollowTrackColor() {
-  if (mAccentIndex.load() != kAccentDawColor) return;
+  // The host's track functions belong to its own UI thread; the module's timer thread, which ticks
+  // only while no editor is open, leaves them alone; the first tick on the editor's run loop catches up.
+  if (OnIdleTimerThread() || mAccentIndex.load() != kAccentDawColor) return;
   const std::optional<RgbColor> color = mTrackInfo.GetTrackColor();
   const int32_t packed = color ? (color->r << 16) | (color->g << 8) | color->b : -1;
   if (packed == mLastTrackColor) return;
@@ -145,11 +146,12 @@ void QuellmoorDelay::RestyleEditor() {
 }
 
 void QuellmoorDelay::UpdateTitle() {
+  if (OnIdleTimerThread()) return; // as for the track colour
   std::string title = mTrackInfo.GetTrackTitle();
   if (title == mLastTitle) return;
   mLastTitle = std::move(title);
   if (auto* control = TaggedControl<ITextControl>(GetUI(), kTitleTag))
-    control->SetStr(mLastTitle.empty() ? kTitleFallback : mLastTitle.c_str());
+    control->SetStr(mLastTitle.empty() ? product::kTitleText : mLastTitle.c_str());
 }
 
 void QuellmoorDelay::UpdateStatus() {

@@ -37,7 +37,6 @@ namespace {
 constexpr const char* kRegularFont = "Roboto-Regular";
 constexpr const char* kCondensedBoldFont = "RobotoCondensed-Bold";
 constexpr const char* kLogoResource = "quellmoor-delay-lockup.svg";
-constexpr const char* kProductTitle = "QUELLMOOR-DELAY";
 
 const IColor kBackground(255, 10, 10, 10);
 const IColor kPanel(255, 20, 20, 20);
@@ -210,9 +209,10 @@ void QuellmoorDelay::LayoutEditor(IGraphics* ui) {
   ui->EnableMouseOver(true);
 
   build.Attach(new IPanelControl(IRECT(14.f, 96.f, 986.f, 402.f), kPanel));
-  build.Attach(new ITextControl(IRECT(28.f, 48.f, 836.f, 82.f), mLastTitle.empty() ? kProductTitle : mLastTitle.c_str(),
-                                styles.title, COLOR_TRANSPARENT),
-               kTitleTag);
+  build.Attach(
+      new ITextControl(IRECT(28.f, 48.f, 836.f, 82.f), mLastTitle.empty() ? product::kTitleText : mLastTitle.c_str(),
+                       styles.title, COLOR_TRANSPARENT),
+      kTitleTag);
   build.Attach(new PillToggleControl(IRECT(866.f, 47.f, 972.f, 77.f), kBypass, "ACTIVE", "BYPASSED", styles.pill, 1.f,
                                      accent, true));
   build.Attach(new RepeatsDisplayControl(IRECT(28.f, 108.f, 972.f, 232.f), accent, styles.displayLabel,
@@ -310,7 +310,8 @@ void QuellmoorDelay::LayoutEditor(IGraphics* ui) {
   if (logo.IsValid() && logo.H() > 0.f)
     build.Attach(new ISVGControl(IRECT(28.f, 418.f, 28.f + 22.f * logo.W() / logo.H(), 440.f), logo));
   else
-    build.Attach(new ITextControl(IRECT(28.f, 420.f, 300.f, 438.f), kProductTitle, styles.logo, COLOR_TRANSPARENT));
+    build.Attach(
+        new ITextControl(IRECT(28.f, 420.f, 300.f, 438.f), product::kTitleText, styles.logo, COLOR_TRANSPARENT));
   build.Attach(new ITextControl(IRECT(150.f, 421.f, 850.f, 437.f), "", styles.status, COLOR_TRANSPARENT), kStatusTag);
   build.Attach(new OutputKnobControl(
       IRECT(926.f, 390.f, 996.f, 440.f), kOutput, build.KnobStyleOfRun(),

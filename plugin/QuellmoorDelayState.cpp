@@ -70,8 +70,10 @@ int QuellmoorDelay::ReadState(const iplug::IByteChunk& chunk, int startPos, Stat
 
   if (state->inputMode && !isPreset) {
     const auto mode = static_cast<InputMode>(*state->inputMode);
-    if (mAudioShared.inputMode.exchange(mode) != InputMode::kAuto && mode == InputMode::kAuto)
+    // Raised before the mode is stored, so the block that first sees auto also restarts the detection.
+    if (mode == InputMode::kAuto && mAudioShared.inputMode.load() != InputMode::kAuto)
       mAudioShared.redetectRequest = true;
+    mAudioShared.inputMode = mode;
   }
   if (!isPreset) mPresets.Current().Restored(state->presetName, state->presetIsFactory, state->presetModified);
   NotifyAllParamsChanged(iplug::kPresetRecall);

@@ -27,8 +27,8 @@ public:
   double GetSampleRate() const { return mSampleRate.load(); }
   int GetBlockSize() const { return mBlockSize.load(); }
   // Beats per minute of the current block; 0 when the host did not mark a tempo valid.
-  double GetTempo() const { return mTempo.load(); }
-  bool GetRenderingOffline() const { return mRenderingOffline.load(); }
+  double GetTempo() const { return mTempo.load(std::memory_order_acquire); }
+  bool GetRenderingOffline() const { return mRenderingOffline.load(std::memory_order_acquire); }
   int GetLatency() const { return mLatency; }
 
   const std::vector<ChannelIO>& GetChannelIO() const { return mChannelIO; }
@@ -40,8 +40,9 @@ public:
   // Written by the API binding.
   void SetSampleRate(double sampleRate) { mSampleRate.store(sampleRate); }
   void SetBlockSize(int blockSize) { mBlockSize.store(blockSize); }
-  void SetTempo(double tempo) { mTempo.store(tempo); }
-  void SetRenderingOffline(bool offline) { mRenderingOffline.store(offline); }
+  // Release stores: a plain move on x86, where the default order costs a locked exchange every block.
+  void SetTempo(double tempo) { mTempo.store(tempo, std::memory_order_release); }
+  void SetRenderingOffline(bool offline) { mRenderingOffline.store(offline, std::memory_order_release); }
   void SetChannelConnections(int inputs, int outputs) {
     mConnectedInputs = inputs;
     mConnectedOutputs = outputs;

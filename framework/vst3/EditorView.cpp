@@ -113,6 +113,12 @@ tresult PLUGIN_API EditorView::attached(void* parent, FIDString type) {
     if (mIdleOnEditorLoop) mPlug.PauseIdleTimerThread();
     return kResultOk;
   } catch (...) {
+    // A window that failed half-way open must not stay behind with its controls.
+    try {
+      std::lock_guard lock(UiLock());
+      if (!mAttached) mPlug.CloseWindow();
+    } catch (...) {
+    }
     return kInternalError;
   }
 }

@@ -152,7 +152,8 @@ void IPlugVST3::PrepareScratchBuffers(int maxFrames) {
 
 tresult PLUGIN_API IPlugVST3::setProcessing(TBool state) {
   try {
-    if (!state && !mSetUpFailed) OnReset();
+    // Before the first set-up there is nothing to reset, and preparing here would allocate.
+    if (!state && !mSetUpFailed && mScratchFrames > 0) OnReset();
     return kResultOk;
   } catch (...) {
     return kInternalError;
