@@ -11,6 +11,7 @@
 
 #include "host/AttributeList.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -408,6 +409,49 @@ TEST(IdleFailures, AStepThatThrowsLeavesTheOtherStepsAndTheNextTickRunning) {
     EXPECT_STREQ(status->GetStr(), kStereoStatus) << "a step after them";
   }
   delay->CloseWindow();
+  component->terminate();
+}
+
+// A host whose REAPER functions count the calls that come from a thread other than the test's own.
+std::thread::id gTestThread;
+std::atomic<int> gCallsOffTestThread{0};
+void CountCaller() {
+  if (std::this_thread::get_id() != gTestThread) ++gCallsOffTestThread;
+}
+bool CountingTrackName(void*, const char*, char*, bool) { return CountCaller(), false; }
+double CountingTrackValue(void*, const char*) { return CountCaller(), 0.0; }
+
+class CountingReaper : public ThrowingReaper {
+public:
+  void* PLUGIN_API getReaperApi(const char* name) override {
+    if (std::strcmp(name, "GetSetMediaTrackInfo_String") == 0) return reinterpret_cast<void*>(&CountingTrackName);
+    if (std::strcmp(name, "GetMediaTrackInfo_Value") == 0) return reinterpret_cast<void*>(&CountingTrackValue);
+    return ThrowingReaper::getReaperApi(name);
+  }
+};
+
+// The host's track functions belong to its UI thread: the module's timer never calls them.
+TEST(IdleTimer, LeavesTheHostsTrackFunctionsAloneWithTheDawColourAccent) {
+  gTestThread = std::this_thread::get_id();
+  gCallsOffTestThread = 0;
+  CountingReaper reaper;
+  auto unknown = vst3host::ComPtr<Steinberg::FUnknown>::Adopt(CreateInstance(nullptr));
+  auto component = vst3host::QueryInterface<Steinberg::Vst::IComponent>(unknown.Get());
+  auto controller = vst3host::QueryInterface<Steinberg::Vst::IEditController>(unknown.Get());
+  {
+    std::lock_guard lock(iplug::UiLock());
+    ASSERT_EQ(component->initialize(static_cast<Steinberg::Vst::IHostApplication*>(&reaper)), Steinberg::kResultOk);
+    ASSERT_EQ(dynamic_cast<QuellmoorDelay&>(*component.Get()).GetAccentSetting(), kAccentDawColor);
+  }
+  for (int tick = 0; tick < 5; ++tick) { // each released Tap is one more tick of the timer
+    controller->setParamNormalized(kTap, 1.0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (controller->getParamNormalized(kTap) != 0.0 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(controller->getParamNormalized(kTap), 0.0) << "released by a tick";
+  }
+  EXPECT_EQ(gCallsOffTestThread.load(), 0);
+  std::lock_guard lock(iplug::UiLock());
   component->terminate();
 }
 

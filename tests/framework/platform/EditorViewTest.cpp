@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -49,6 +50,10 @@ public:
     mLayoutFunc = [this](IGraphics* g) {
       mKnob = static_cast<igraphics::test::RecordingControl*>(
           g->AttachControl(new igraphics::test::RecordingControl(g->GetBounds(), 0)));
+      if (mLayoutThrowsOnce) {
+        mLayoutThrowsOnce = false;
+        throw std::runtime_error("layout failed");
+      }
     };
   }
   void ProcessBlock(sample**, sample**, int) override {}
@@ -63,6 +68,7 @@ public:
       ++mIdleElsewhere;
   }
   igraphics::test::RecordingControl* mKnob = nullptr;
+  bool mLayoutThrowsOnce = false; // after attaching its control
   std::vector<std::pair<int, int>> mHostSizes;
   const std::thread::id mTestThread = std::this_thread::get_id();
   std::atomic<int> mIdleOnTestThread{0}, mIdleElsewhere{0};
@@ -193,6 +199,22 @@ TEST_F(EditorViewTest, AttachingOpensTheEditorOnTheHostsRunLoop) {
   EXPECT_TRUE(mFrame.mIds.empty());
   view->release();
   EXPECT_EQ(mFrame.mRefs, 1);
+}
+
+// An editor that failed half-way open leaves no window with controls behind for the next attach.
+TEST_F(EditorViewTest, AFailedAttachLeavesNothingForTheNextAttachToAddTo) {
+  mPlug->mLayoutThrowsOnce = true;
+  IPlugView* view = mPlug->createView("editor");
+  ASSERT_NE(view, nullptr);
+  view->setFrame(&mFrame);
+  const auto parent = reinterpret_cast<void*>(static_cast<uintptr_t>(mParent));
+  EXPECT_EQ(view->attached(parent, kPlatformTypeX11EmbedWindowID), kInternalError);
+  EXPECT_EQ(mPlug->GetUI(), nullptr);
+  ASSERT_EQ(view->attached(parent, kPlatformTypeX11EmbedWindowID), kResultOk);
+  ASSERT_NE(mPlug->GetUI(), nullptr);
+  EXPECT_EQ(mPlug->GetUI()->NControls(), 1);
+  view->removed();
+  view->release();
 }
 
 TEST_F(EditorViewTest, WithoutAHostRunLoopAThreadOfTheFrameworkCarriesTheEditor) {

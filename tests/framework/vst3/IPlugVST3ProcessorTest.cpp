@@ -244,6 +244,13 @@ TEST_F(WrapperTest, AfterAFailedSetupProcessingPassesInputThrough) {
   EXPECT_FLOAT_EQ(block.Output(1, 4095), 2.0f * static_cast<float>(block.Input(1, 4095)));
 }
 
+// A host may stop processing before it ever set processing up: there is nothing to reset yet.
+TEST_F(WrapperTest, StoppingBeforeTheFirstSetupResetsNothing) {
+  ASSERT_EQ(component->initialize(host.Get()), kResultOk);
+  EXPECT_EQ(processor->setProcessing(false), kResultOk);
+  EXPECT_EQ(plug->resets, 0);
+}
+
 TEST_F(WrapperTest, TempoIsReportedOnlyWhenTheHostMarksItValid) {
   StartProcessing();
   vst3host::AudioBlock block(2, 2, 32, kSample32);
